@@ -108,6 +108,9 @@ GVDA_FUNC(func_802CE9D0) {
     const uint32_t p4 = stack_arg(rdram, ctx, 0) & 0xFF;
     StackFrame frame(ctx, 0x80);
     const uint32_t record = frame.slot(0x48);
+    // With no fade asked (opacity 0) the fill leaves the opacity byte alone: the record
+    // carries the opacity given.
+    sb(rdram, record + 0x2C, static_cast<uint8_t>(p4));
     sw(rdram, frame.outgoing_arg(0), p3);
     sw(rdram, frame.outgoing_arg(1), p4);
     if (call_fn(rdram, ctx, fn::func_802CD6C4, record, p0, p1, p2) != 0) {

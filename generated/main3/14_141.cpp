@@ -28,7 +28,7 @@ constexpr float view_wall_radius = 100.0f;
 // Wall query record of func_80380E8C.
 namespace wall_query {
 constexpr uint32_t size = 0x28;
-constexpr uint32_t offset = 0x0C, radius = 0x10, walls = 0x18;
+constexpr uint32_t offset = 0x0C, radius = 0x10, count = 0x16, walls = 0x18;
 } // namespace wall_query
 constexpr int sweep_steps = 8;
 
@@ -84,7 +84,8 @@ int32_t angle_step(int32_t span, int16_t frames) {
     return static_cast<int32_t>(div32(span < 0 ? -span : span, frames).lo);
 }
 
-// The walls met by the sphere (point, radius); 0 when none, else the last one listed.
+// The walls met by the sphere (point, radius); 0 when none, else the last one listed. The
+// query lists at most four walls (its count) while v0 counts every wall that pushed.
 uint32_t wall_at(uint8_t* rdram, velkor_context* ctx, uint32_t query, const float point[3], float radius) {
     for (uint32_t i = 0; i < 3; ++i) {
         swc1(rdram, query + 4 * i, point[i]);
@@ -93,8 +94,11 @@ uint32_t wall_at(uint8_t* rdram, velkor_context* ctx, uint32_t query, const floa
     swc1(rdram, query + wall_query::radius, radius);
     set_gpr(ctx, reg::a0, query);
     GVDA_CALL(func_80380E8C);
-    const uint32_t count = gpr(ctx, reg::v0);
-    return count == 0 ? 0 : lw(rdram, query + wall_query::walls + 4 * (count - 1));
+    if (gpr(ctx, reg::v0) == 0) {
+        return 0;
+    }
+    const int32_t listed = lh(rdram, query + wall_query::count);
+    return lw(rdram, query + wall_query::walls + 4 * static_cast<uint32_t>(listed - 1));
 }
 
 // The angle along the wall: its normal's angle plus a quarter turn.

@@ -173,7 +173,8 @@ GVDA_FUNC(func_8029DCD4) {
     }
 }
 
-// Copies a matrix with its first three rows scaled by the object's scale.
+// Copies a matrix with its first three rows scaled by the object's scale; the fourth column and the
+// whole fourth row (the translation) are the source's.
 GVDA_FUNC(func_8029DDA8) {
     const uint32_t obj = gpr(ctx, reg::a0);
     const uint32_t dst = gpr(ctx, reg::a1);
@@ -184,7 +185,7 @@ GVDA_FUNC(func_8029DDA8) {
             swc1(rdram, dst + 0x10 * r + 4 * c, lwc1(rdram, src + 0x10 * r + 4 * c) * s);
         }
     }
-    for (uint32_t offset : {0x0Cu, 0x1Cu, 0x2Cu, 0x3Cu, 0x38u}) {
+    for (uint32_t offset : {0x0Cu, 0x1Cu, 0x2Cu, 0x30u, 0x34u, 0x38u, 0x3Cu}) {
         sw(rdram, dst + offset, lw(rdram, src + offset));
     }
 }

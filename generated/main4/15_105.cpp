@@ -34,7 +34,7 @@ constexpr uint32_t offsets[] = {0x0C, 0x10};
 // Wall query record, 72 bytes; its s16 at 0x16 counts the surfaces.
 namespace wall_query {
 constexpr uint32_t x = 0x00, y = 0x04, z = 0x08, first = 0x0C, second = 0x10;
-constexpr uint32_t surfaces = 0x18;
+constexpr uint32_t count = 0x16, surfaces = 0x18;
 } // namespace wall_query
 
 void queue_once(uint8_t* rdram, velkor_context* ctx, uint32_t r, uint32_t sound, uint32_t bit) {
@@ -176,10 +176,11 @@ GVDA_FUNC(func_80251A48) {
     sw(rdram, query + wall_query::second, gpr(ctx, reg::a2));
     set_gpr(ctx, reg::a0, query);
     GVDA_CALL(func_80380E8C);
-    const uint32_t count = gpr(ctx, reg::v0);
+    // v0 counts every wall that pushed; the query lists at most four of them (its count).
     uint32_t wall = 0;
-    if (count != 0) {
-        wall = lw(rdram, query + wall_query::surfaces + 4 * (count - 1));
+    if (gpr(ctx, reg::v0) != 0) {
+        const int32_t listed = lh(rdram, query + wall_query::count);
+        wall = lw(rdram, query + wall_query::surfaces + 4 * static_cast<uint32_t>(listed - 1));
     }
     sw(rdram, point + 0, lw(rdram, query + wall_query::x));
     sw(rdram, point + 4, lw(rdram, query + wall_query::y));

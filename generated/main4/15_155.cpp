@@ -198,6 +198,9 @@ GVDA_FUNC(func_802CEAE8) {
     const uint32_t opacity = lw(rdram, gpr(ctx, reg::sp) + 0x10) & 0xFF;
     StackFrame frame(ctx, 0x70);
     const uint32_t probe = frame.slot(0x40);
+    // With no fade asked (opacity 0) the fill leaves the opacity byte alone: the probe
+    // carries the opacity given.
+    probe_opacity::store(rdram, probe, static_cast<uint8_t>(opacity));
     set_gpr(ctx, reg::a0, probe);
     set_gpr(ctx, reg::a1, f32_to_bits(x));
     set_gpr(ctx, reg::a2, f32_to_bits(y));

@@ -141,8 +141,11 @@ GVDA_FUNC(func_802D77DC) {
     const uint32_t text = gpr(ctx, reg::a2);
     int32_t line = 1;
     uint8_t mark = 0;
+    // Every code appends one command at the least: a text runs no further than the commands the
+    // frame's display list has room for when it is drawn.
+    const uint32_t head = lw(rdram, global::display_list_head), pool_end = lw(rdram, global::display_list_end);
+    BoundedWalk walk(pool_end > head ? (pool_end - head) / 8 : 0, "glyph text");
     translate(rdram, ctx, 1, static_cast<float>(x), static_cast<float>(y));
-    BoundedWalk walk(0x800000, "glyph text");
     for (uint32_t i = 0; lbu(rdram, text + i) != text_end && walk.next(); ++i) {
         const uint8_t c = lbu(rdram, text + i);
         switch (c) {

@@ -329,7 +329,7 @@ bool load_controls(const std::filesystem::path& path) {
 
     // Only an object is a controls file; anything else counts as unreadable and is kept aside.
     json document;
-    if (!velkor::read_json_object_with_backup(path, "Controls file", document)) {
+    if (!velkor::read_json_object_with_backup(path, "Controls file", max_controls_file_size, document)) {
         reset_single_player_defaults();
         return false;
     }

@@ -19,12 +19,14 @@
 // about the frames.
 
 #include <atomic>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <mutex>
 #include <set>
 #include <string>
@@ -73,6 +75,13 @@ struct Run {
     std::atomic<uint32_t> pass_peak{0};  // since the last object pass took it
     std::atomic<uint32_t> first_drawn{0}; // the first frame with draw calls
     std::atomic<uint32_t> failures{0};
+    // Failures by their form (the text with its numbers taken out), under `print`.
+    struct Form {
+        uint32_t count = 0;
+        std::string first;
+    };
+    std::map<std::string, Form> forms;
+    std::vector<uint32_t> step_read; // per input step: the first controller read that showed it
     bool lose_voice_setup = false;
     std::atomic<bool> voice_setup_lost{false};
     bool probe = false;
@@ -185,8 +194,52 @@ void queue_samples(int16_t* samples, uint32_t count) {
 uint32_t frames_remaining() { return 0; }
 void set_frequency(uint32_t) {}
 
+// A failure's form: its text with every number (decimal or hexadecimal) taken out, so that the
+// failures of one check in many passes count as one.
+std::string form_of(const std::string& text) {
+    std::string form;
+    for (size_t i = 0; i < text.size();) {
+        const bool hex = text.compare(i, 2, "0x") == 0 && i + 2 < text.size() && std::isxdigit(uint8_t(text[i + 2]));
+        if (hex || std::isdigit(uint8_t(text[i]))) {
+            i += hex ? 2 : 0;
+            while (i < text.size() && (hex ? std::isxdigit(uint8_t(text[i])) : std::isdigit(uint8_t(text[i])))) ++i;
+            form += '#';
+        } else {
+            form += text[i++];
+        }
+    }
+    return form;
+}
+
+// Every failure is counted; the first `shown_per_form` of each form are printed, and the end of the
+// run prints how many each form had in all.
+constexpr uint32_t shown_per_form = 3;
+
 void fail(const char* format, auto... values) {
-    if (run().failures.fetch_add(1) < 20) say(format, values...);
+    const int n = std::snprintf(nullptr, 0, format, values...);
+    std::string text(size_t(n > 0 ? n : 0), '\0');
+    if (n > 0) std::snprintf(text.data(), text.size() + 1, format, values...);
+    run().failures.fetch_add(1);
+    std::lock_guard lock(run().print);
+    Run::Form& form = run().forms[form_of(text)];
+    if (form.count++ == 0) form.first = text;
+    if (form.count <= shown_per_form) {
+        std::fputs(text.c_str(), stdout);
+        std::fflush(stdout);
+    }
+}
+
+// The failures of each form that printed only its first few.
+void count_forms() {
+    std::lock_guard lock(run().print);
+    for (const auto& [key, form] : run().forms) {
+        if (form.count <= shown_per_form) continue;
+        std::string first = form.first;
+        if (!first.empty() && first.back() == '\n') first.pop_back();
+        std::printf("boot: FAIL %u failures in all (%u not printed) like: %s\n", form.count, form.count - shown_per_form,
+                    first.c_str());
+    }
+    std::fflush(stdout);
 }
 
 // --- frames: each graphics task's list, on the renderer's thread ------------------------------
@@ -226,7 +279,6 @@ struct PassChecks {
     uint32_t pass = 0;
     uint32_t last_counter = 0;
     uint32_t last_yaw = 0;
-    std::vector<uint32_t> step_shown; // per scripted step: the first pass whose controller showed it
     std::vector<uint32_t> peak;       // per pass, from 1: the peak of the samples queued since the pass before
     uint32_t music_asked = 0;         // the first pass that saw the music's sequence on player 0
 };
@@ -280,10 +332,34 @@ void check_input(PassChecks& checks, uint8_t* rdram) {
     if (held != want.buttons || raw_x != x || raw_y != y) {
         fail("boot: FAIL pass %u: controller 0 holds buttons 0x%04X stick %d %d, not 0x%04X %d %d of poll %u\n",
              checks.pass, unsigned(held), raw_x, raw_y, unsigned(want.buttons), x, y, poll);
-    } else if (step >= 0 && checks.step_shown[size_t(step)] == 0) {
-        checks.step_shown[size_t(step)] = checks.pass;
     }
 }
+
+// Whether controller 0's record holds input step `step` (-1: no step, nothing held).
+bool shows_step(uint8_t* rdram, int step) {
+    namespace controller = rec::controller;
+    const InputStep none{};
+    const InputStep& want = step < 0 ? none : run().input[size_t(step)];
+    int8_t x = 0, y = 0;
+    ostrakern::map_stick_to_gate(want.x, want.y, x, y);
+    return controller::buttons_held::load(rdram, controller::address) == want.buttons &&
+           controller::stick_x::load(rdram, controller::address) == x &&
+           controller::stick_y::load(rdram, controller::address) == y;
+}
+
+// The game's controller read: an input step is shown once a read puts it into controller 0's
+// record, whether a pass follows (a paused level reads the controller and runs no object pass).
+velkor_func_t* controller_read_original = nullptr;
+uint32_t controller_reads = 0;
+void controller_read(uint8_t* rdram, velkor_context* ctx) {
+    controller_read_original(rdram, ctx);
+    ++controller_reads;
+    const int step = step_at(run().polls.load());
+    if (step < 0) return;
+    run().step_read.resize(run().input.size(), 0);
+    if (run().step_read[size_t(step)] == 0 && shows_step(rdram, step)) run().step_read[size_t(step)] = controller_reads;
+}
+
 
 void check_objects(PassChecks& checks, uint8_t* rdram) {
     const uint32_t list = rec::global::list_heads + 0x68 * uint32_t(scene::object_list);
@@ -330,7 +406,9 @@ void check_objects(PassChecks& checks, uint8_t* rdram) {
 
 // Silence in every pass before the music was asked for, sound within `sound_within` passes of it
 // and in the last `sound_kept` passes; gives the first pass with sound (0 for none).
-uint32_t check_sound(const PassChecks& checks) {
+// With `ends` (a scene that leaves its music behind in that pass), the sound is held to the
+// `sound_kept` passes before it, and the run's last `sound_kept` passes to silence.
+uint32_t check_sound(const PassChecks& checks, uint32_t ends = 0) {
     const uint32_t asked = checks.music_asked, last = checks.pass;
     if (asked == 0) {
         fail("boot: FAIL the scene never asked for its music\n");
@@ -355,12 +433,21 @@ uint32_t check_sound(const PassChecks& checks) {
         fail("boot: FAIL no sound (peak %u or more) within %u passes of the music asked for in pass %u\n",
              audible_peak, sound_within, asked);
     }
+    const uint32_t kept_to = ends != 0 ? std::min(ends - 1, last) : last;
     uint32_t kept = 0;
-    for (uint32_t p = last > sound_kept ? last - sound_kept + 1 : 1; p <= last; ++p) {
+    for (uint32_t p = kept_to > sound_kept ? kept_to - sound_kept + 1 : 1; p <= kept_to; ++p) {
         kept = std::max(kept, checks.peak[p]);
     }
     if (first != 0 && kept < audible_peak) {
-        fail("boot: FAIL the sound stopped: peak %u over the last %u passes\n", kept, sound_kept);
+        fail("boot: FAIL the sound stopped: peak %u over the %u passes up to pass %u\n", kept, sound_kept, kept_to);
+    }
+    if (ends != 0) {
+        uint32_t after = 0;
+        for (uint32_t p = last > sound_kept ? last - sound_kept + 1 : 1; p <= last; ++p) after = std::max(after, checks.peak[p]);
+        if (ends + sound_kept > last || after != 0) {
+            fail("boot: FAIL the music left behind in pass %u still sounds: peak %u over the last %u passes\n", ends, after,
+                 sound_kept);
+        }
     }
     return first;
 }
@@ -386,10 +473,11 @@ void drain_own_checks() {
     if (first_drawn == 0) fail("boot: FAIL no frame drew anything\n");
     // The tasks run on the signal processor's thread: the last frames' may still be on their way.
     if (audio + 2 < checks.pass) fail("boot: FAIL %u audio tasks for %u frames\n", audio, checks.pass);
+    run().step_read.resize(run().input.size(), 0);
     for (size_t i = 0; i < run().input.size(); ++i) {
         const InputStep& step = run().input[i];
-        if (checks.step_shown[i] == 0) {
-            fail("boot: FAIL the controller never showed the input from poll %u (buttons 0x%04X, stick %g %g)\n",
+        if (run().step_read[i] == 0) {
+            fail("boot: FAIL no controller read showed the input from poll %u (buttons 0x%04X, stick %g %g)\n",
                  step.frame, unsigned(step.buttons), double(step.x), double(step.y));
         }
     }
@@ -398,9 +486,11 @@ void drain_own_checks() {
     if (run().own != nullptr) {
         run().own_checks->finish(rdram, checks.pass);
         drain_own_checks();
+        if (run().own_checks->sound_check) first_sound = check_sound(checks, run().own_checks->sound_ends);
     } else if (!run().pelbo) {
         first_sound = check_sound(checks);
     }
+    count_forms();
     const uint32_t failures = run().failures.load();
     say("boot: %s after %u frames (drawn from frame %u, %u audio tasks, music asked in pass %u, sound from pass %u, "
         "peak %u, %u failures)\n",
@@ -409,16 +499,23 @@ void drain_own_checks() {
     std::quick_exit(failures == 0 ? 0 : 1); // the game's threads never end
 }
 
+// The passes' checks, which the frame's end reads too.
+PassChecks& pass_checks() {
+    static PassChecks checks;
+    return checks;
+}
+uint32_t frames_since_pass = 0;
+
 // The game's object pass, then the checks of the frame.
 void object_pass(uint8_t* rdram, velkor_context* ctx) {
     run().pass_original(rdram, ctx);
-    static PassChecks checks;
+    PassChecks& checks = pass_checks();
+    frames_since_pass = 0;
     ++checks.pass;
     const uint32_t counter = velkor::load_u32(rdram, frame_counter);
     const uint32_t peak = run().pass_peak.exchange(0);
     checks.peak.resize(checks.pass + 1, 0);
     checks.peak[checks.pass] = peak;
-    checks.step_shown.resize(run().input.size(), 0);
     // While a warp's transition runs the game's frames skip the object pass: a scene with warps
     // sees its counter rise by more than one there.
     const bool skips = run().own != nullptr && run().own->frames_without_pass;
@@ -443,6 +540,27 @@ void object_pass(uint8_t* rdram, velkor_context* ctx) {
     say("boot: pass %u counter %u polls %u yaw %d peak %u\n", checks.pass, counter, run().polls.load(),
         int32_t(checks.last_yaw), peak);
     if (checks.pass == run().frames_wanted) finish(checks, rdram);
+}
+
+// The frame's end, once its display list is built: a list whose head lies past its pool's end
+// has written over whatever follows the pool. A game that goes on making frames without an object
+// pass for `stalled_frames` (a transition or a pause that never ends) ends the run there, with the
+// checks' findings so far.
+constexpr uint32_t stalled_frames = 600;
+velkor_func_t* frame_end_original = nullptr;
+void frame_end(uint8_t* rdram, velkor_context* ctx) {
+    const uint32_t head = velkor::load_u32(rdram, rec::global::display_list_head);
+    const uint32_t end = velkor::load_u32(rdram, rec::global::display_list_end);
+    if (head > end) {
+        fail("boot: FAIL frame %u: the display list runs past its pool: its head 0x%08X lies 0x%X bytes past the "
+             "pool's end 0x%08X\n",
+             velkor::load_u32(rdram, frame_counter), head, head - end, end);
+    }
+    if (++frames_since_pass == stalled_frames) {
+        fail("boot: FAIL %u frames ran after pass %u without an object pass\n", stalled_frames, pass_checks().pass);
+        finish(pass_checks(), rdram);
+    }
+    frame_end_original(rdram, ctx);
 }
 
 // --- set-up -----------------------------------------------------------------------------------
@@ -524,6 +642,10 @@ int main(int argc, char** argv) {
     if (run().own != nullptr) run().own_checks = run().own->start(application);
     run().pass_original = gvda::callee_slots[pass_function];
     gvda::callee_slots[pass_function] = object_pass;
+    controller_read_original = gvda::callee_slots[gvda::fn::func_80248638];
+    gvda::callee_slots[gvda::fn::func_80248638] = controller_read;
+    frame_end_original = gvda::callee_slots[gvda::fn::func_80248090];
+    gvda::callee_slots[gvda::fn::func_80248090] = frame_end;
     config.audio_callbacks = {queue_samples, frames_remaining, set_frequency};
     config.input_callbacks = {poll_input, get_input, nullptr, connected};
     ostrakern::set_input_callbacks(config.input_callbacks);

@@ -584,6 +584,16 @@ void put_double(Image& image, uint32_t vram, double value) {
     image.main_word(vram + 4, uint32_t(bits));
 }
 
+void write_pause_strings(Image& image) {
+    // The pause screen's short glyph texts (each ended by 0xFF), the test's own glyph codes.
+    constexpr uint8_t end = 0xFF;
+    const std::pair<uint32_t, std::vector<uint8_t>> strings[] = {
+        {0x803316B4, {0x30, 0x31, 0x32, 0x33, 0x34, end}}, {0x803316BC, {0x35, end}},
+        {0x803316C0, {0x36, 0x37, end}}, {0x803316C4, {0x38, 0x39, end}},
+    };
+    for (const auto& [vram, bytes] : strings) image.bytes(main_offset(vram), bytes);
+}
+
 void write_math_data(Image& image) {
     const double coefficients[4] = {-1.0 / 6, 1.0 / 120, -1.0 / 5040, 1.0 / 362880};
     for (uint32_t i = 0; i < 4; ++i) {
@@ -618,7 +628,37 @@ std::vector<uint8_t> expanded() {
 
 std::vector<uint8_t> block() { return sub16::compress_block(expanded()); }
 
+void add_pause_texts(std::vector<uint8_t>& segment) {
+    // The tables of the pause screen's pages (segmented words): the names of the course entries
+    // (0x02010F68, 26 of them with the total's) and the texts of their six items each
+    // (0x0201192C); every word names one short glyph text of the test's after the lists.
+    constexpr uint32_t names = 0x010F68, texts = 0x01192C, text = 0x017A00;
+    constexpr uint32_t name_count = 26, text_count = 6 * 15;
+    const std::vector<uint8_t> glyphs = {0x30, 0x31, 0x32, 0x33, 0x34, 0xFF};
+    if (segment.size() < text + glyphs.size()) segment.resize(text + glyphs.size(), 0);
+    std::copy(glyphs.begin(), glyphs.end(), segment.begin() + text);
+    const auto table = [&](uint32_t at, uint32_t count) {
+        for (uint32_t i = 0; i < count; ++i) {
+            for (uint32_t b = 0; b < 4; ++b) segment[at + 4 * i + b] = uint8_t((uint32_t(shared::segment) << 24 | text) >> (24 - 8 * b));
+        }
+    };
+    table(names, name_count);
+    table(texts, text_count);
+}
+
 } // namespace shared
+
+void write_pause_screen(Image& image) {
+    write_pause_strings(image);
+    std::vector<uint8_t> bytes = shared::expanded();
+    shared::add_pause_texts(bytes);
+    const std::vector<uint8_t> block = sub16::compress_block(bytes);
+    if (block.size() > rom::shared_data_end - rom::shared_data) {
+        std::fprintf(stderr, "boot image: the segment-2 block of %zu bytes does not fit its ROM range\n", block.size());
+        std::abort();
+    }
+    image.bytes(rom::shared_data, block);
+}
 
 void write_handler_tables(Image& image) {
     write_table(image, layout_table, layout_handlers());

@@ -209,6 +209,9 @@ std::vector<uint32_t> display_lists();
 /// The segment as the start-up expands it, and the compressed block of it.
 std::vector<uint8_t> expanded();
 std::vector<uint8_t> block();
+/// Adds to the segment's bytes the text tables the pause screen's pages read (the names of the
+/// course entries and of their items), each entry naming a short glyph text of the test's.
+void add_pause_texts(std::vector<uint8_t>& segment);
 } // namespace shared
 
 /// Writes the three handler tables into an engine-segment image.
@@ -223,6 +226,12 @@ void write_angle_tables(Image& image);
 /// tables come with every scene image): the doubles of the sine and cosine routines and of the
 /// perspective projection.
 void write_math_data(Image& image);
+/// Writes the pause screen's short texts, which the game image holds in the main segment's data:
+/// without them the screen draws its texts from zeros, thousands of glyphs a frame past the end
+/// of its display list's pool.
+void write_pause_strings(Image& image);
+/// The pause screen of a level: its short texts, and segment 2 with the pages' text tables.
+void write_pause_screen(Image& image);
 /// A double of the main segment's data at game address `vram`, upper word first.
 void put_double(Image& image, uint32_t vram, double value);
 /// The image of the hand-made scene; `first_script` replaces the 48-byte level-script start.

@@ -9,6 +9,7 @@
 #include "scene_views.h"
 #include "scene_menus.h"
 #include "scene_objects.h"
+#include "scene_play.h"
 #include "scene_routines.h"
 #include "scene_save.h"
 #include "scene_talk.h"
@@ -78,7 +79,9 @@ const SceneEntry* find_scene(const std::string& name) {
         &talk_scene(),          &touch::level_scene(),  &touch::collect_scene(), &touch::hurt_scene(),
         &touch::grab_scene(),   &touch::doors_scene(),
         &touch::touches_scene(), &touch::captures_scene(),
-        &touch::holds_scene(),    &touch::actions_scene(), &script_commands::object_commands_scene()};
+        &touch::holds_scene(),    &touch::actions_scene(), &script_commands::object_commands_scene(),
+        &play::platform_scene(), &play::enemy_scene(), &play::launcher_scene(),
+        &play::pause_scene(),    &play::second_level_scene(), &play::level_objects_scene()};
     for (const SceneEntry* scene : scenes) {
         if (name == scene->name) return scene;
     }

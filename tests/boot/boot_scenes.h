@@ -43,6 +43,12 @@ public:
     virtual void finish(uint8_t* rdram, uint32_t passes) = 0;
 
     std::vector<std::string> failures, notes;
+    /// Whether the run's sound is checked as the hand-made scene's is: silence in every pass before
+    /// the scene asks for its music (sequence `sound::music`), then its sound; with `sound_ends`
+    /// (the pass in which the scene leaves its music behind), sound up to that pass and silence
+    /// in the run's last passes.
+    bool sound_check = false;
+    uint32_t sound_ends = 0;
 
 protected:
     void fail(const char* format, ...) __attribute__((format(printf, 2, 3)));

@@ -15,7 +15,7 @@
 // in place of the area's triangle, and checks that its pictures follow it (halfway in the
 // interpolated ones); --steady moves the runtime's clock one VI tick at a time, once what the last
 // tick set going has ended, so that the game keeps its pace on any machine; --hold holds the stick key
-// (the default keyboard profile's Right, D) from graphics task FROM to TO, through xdotool;
+// (the default keyboard profile's Right, D) from graphics task FROM to TO, through XTest;
 // --turn-step is the yaw step a frame that the recorded run shows for the full stick; --cut breaks one
 // part of the path, to show that its check fails (clear: the object's area without the screen clear;
 // rate: the renderer left at the game's rate; aspect: the renderer left at the game's aspect;
@@ -53,6 +53,7 @@
 
 #include "boot_scene.h"
 #include "boot_window_checks.h"
+#include "x_key.h"
 #include "eventually.h"
 #include "manual_clock.h"
 #include "gvda/functions.h"
@@ -445,6 +446,8 @@ void poll_input() {
     frame.task = run().tasks.load();
     frame.counter = velkor::load_u32(rdram, gvda::records::global::frame_counter);
     frame.yaw = scene_object_value(rdram, scene::movement_yaw);
+    frame.tick = vi_tick_at(ostrakern::time_since_start());
+    frame.music = velkor::load_u8(rdram, gvda::records::global::player_0_sequence) == sound::music;
     std::lock_guard lock(run().mutex);
     run().game_frames.push_back(frame);
 }
@@ -463,6 +466,12 @@ bool get_input(uint32_t port, uint16_t* buttons, float* x, float* y) {
 
 void on_task_submitted() {
     const uint32_t number = run().submitted.fetch_add(1) + 1;
+    {
+        std::lock_guard lock(run().mutex);
+        if (!run().game_frames.empty() && run().game_frames.back().task_tick < 0) {
+            run().game_frames.back().task_tick = vi_tick_at(ostrakern::time_since_start());
+        }
+    }
     if (run().read_ns.load() != 0 && run().press_task.load() == 0) run().press_task.store(number);
     velkorui::renderer::on_screen_update_noop();
 }
@@ -486,8 +495,20 @@ void on_swap(uint8_t* rdram, velkor_context* ctx) {
 
 // --- the run's end ------------------------------------------------------------------------
 
-bool xdotool(const std::string& action) {
-    return std::system(("xdotool " + action + " >/dev/null 2>&1").c_str()) == 0;
+// The stick key on the drive thread's own display connection: opened there, used only there.
+XKey* stick_key() {
+    static std::unique_ptr<XKey> key = [] {
+        std::string error;
+        std::unique_ptr<XKey> opened = XKey::open("d", error);
+        if (opened == nullptr) std::printf("boot window: %s\n", error.c_str());
+        return opened;
+    }();
+    return key.get();
+}
+
+bool press_stick_key(bool down) {
+    XKey* key = stick_key();
+    return key != nullptr && key->set(down);
 }
 
 void wait_for_task(uint32_t task) {
@@ -569,12 +590,19 @@ void print_latency() {
                     "(%.2f display frames)\n",
                     to, median, median / frame_ms, worst, worst / frame_ms);
     };
-    std::vector<double> first, last;
+    // A picture is its hand-over to the swap chain. The game reads the controller at a VI tick and
+    // its swap is shown at a later one: two VI ticks is the least the read can take to a picture.
+    std::vector<double> from_read, first, last;
     for (const Press& p : presses) {
+        from_read.push_back(p.to_first - p.steps[0]);
         first.push_back(p.to_first);
         last.push_back(p.to_last);
     }
-    print("the first picture of its present", first);
+    const auto [read_median, read_worst] = median_and_worst(from_read);
+    std::printf("boot window: controller read \u2192 picture 0 (its hand-over to the swap chain): median %.1f ms, worst "
+                "%.1f ms, against its floor of two VI ticks (%.1f ms): median %.2f VI ticks\n",
+                read_median, read_worst, 2 * frame_ms, read_median / frame_ms);
+    print("the first picture of its present (key event \u2192 picture 0, the full figure)", first);
     if (interpolating) print("the last picture of its present (the game's own frame)", last);
     const char* names[7] = {"key event to the game's controller read", "read to its graphics task", "the task",
                             "task end to the swap request (the swap wait)", "swap request to its present's commit",
@@ -622,7 +650,7 @@ void print_latency() {
     std::printf("boot window: %u graphics tasks, %zu game frames, %zu pictures, %zu device samples\n",
                 run().tasks.load(), frames.size(), pictures.size(), samples.size());
     if (o.moving) {
-        check_motion(report, pictures, resolution_scale_of(o.resolution, o.window_height));
+        check_motion(report, pictures, events, resolution_scale_of(o.resolution, o.window_height));
     } else {
         check_pictures(report, pictures, placement_of(o.resolution, o.aspect, o.window_width, o.window_height));
     }
@@ -632,6 +660,7 @@ void print_latency() {
     if (o.steady) {
         std::lock_guard lock(run().mutex);
         check_swap_ticks(report, run().swaps, run().commits);
+        check_music_wait(report, frames);
     }
     std::printf("boot window: %s (%u failures)\n", report.failures == 0 ? "done" : "FAILED", report.failures);
     std::fflush(stdout);
@@ -666,7 +695,7 @@ void measure_presses() {
         run().press_workload = 0;
         run().press_framebuffer = 0;
         run().press_task = 0;
-        xdotool("keydown d");
+        press_stick_key(true);
         const Clock::time_point give_up = Clock::now() + std::chrono::seconds(10);
         while ((run().last_picture_ns.load() == 0 || run().picture_ns.load() == 0) && Clock::now() < give_up) {
             std::this_thread::sleep_for(std::chrono::microseconds(200));
@@ -687,7 +716,7 @@ void measure_presses() {
             p.ticks = run().commit_tick.load() - run().swap_tick.load();
             run().presses.push_back(p);
         }
-        xdotool("keyup d");
+        press_stick_key(false);
         period = task_period();
     }
 }
@@ -702,6 +731,7 @@ int key_watch(void*, SDL_Event* event) {
 
 void drive() {
     const Options& o = run().options;
+    if (o.hold_to != 0 || o.bench == "latency") stick_key(); // its connection opened here, before the first press
     if (!o.bench.empty()) {
         wait_for_task(90); // the scene shown, the music playing
         {
@@ -717,9 +747,9 @@ void drive() {
     }
     if (o.hold_to != 0) {
         wait_for_task(o.hold_from);
-        if (!xdotool("keydown d")) std::printf("boot window: xdotool could not press the key\n");
+        if (!press_stick_key(true)) std::printf("boot window: the stick key could not be pressed\n");
         wait_for_task(o.hold_to);
-        xdotool("keyup d");
+        press_stick_key(false);
     }
     wait_for_task(o.frames);
     finish();
@@ -819,7 +849,9 @@ int main(int argc, char** argv) {
     setenv("SDL_VIDEODRIVER", "x11", 1);
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", audio_file().c_str(), 1);
-    setenv("QELD_FRAME_DUMP", dump_folder().c_str(), 1);
+    // The checks read the presented pictures from the frame dump; the benchmarks time the program
+    // without it.
+    if (o.bench.empty()) setenv("QELD_FRAME_DUMP", dump_folder().c_str(), 1);
     // Before the runtime starts the threads that take their time from it.
     if (o.steady) start_steady_clock();
 

@@ -143,6 +143,8 @@ Script object_model_layout() {
 // The object: placed facing the camera where its whole triangle shows, its behaviour asking first for
 // the service that draws it where it is (flag word bit 0), then moving 2.0 along x a frame.
 constexpr int16_t object_start[3] = {100, 120, 0};
+// Its move along x a frame, as its behaviour steps it.
+constexpr double object_step = 2.0;
 
 void place_object(Image& image) {
     const std::vector<uint8_t> script = scene::command_script().bytes();
@@ -416,7 +418,8 @@ double left_edge(const DumpedPicture& p, float scale) {
 
 } // namespace
 
-void check_motion(Report& report, const std::vector<DumpedPicture>& pictures, float scale) {
+void check_motion(Report& report, const std::vector<DumpedPicture>& pictures, const std::vector<GfxEvent>& events,
+                  float scale) {
     // The game's own picture of each present after the first 30 (the last of its set), and the
     // interpolated one before it in a set of two.
     struct Shown {
@@ -429,12 +432,40 @@ void check_motion(Report& report, const std::vector<DumpedPicture>& pictures, fl
         if (p.frame_index == p.frame_count - 1) s.real = left_edge(p, scale);
         else if (p.frame_count == 2) s.interpolated = left_edge(p, scale);
     }
-    size_t steps = 0, advanced = 0, halves = 0, halfway = 0;
+    std::map<uint64_t, uint64_t> workloads; // by present: the workload it names
+    for (const GfxEvent& e : events) {
+        if (e.kind == GfxEvent::Present) workloads[e.present] = e.workload;
+    }
+    // Between two presents the object moves on; or, while the game's frame is late, the newest
+    // picture is shown again (a present of the workload the one before named): it stands still.
+    // A picture older than one shown already is never right, nor a new frame that stands still.
+    size_t steps = 0, advanced = 0, again = 0, back = 0, halves = 0, halfway = 0;
+    uint64_t before_id = 0;
     const Shown* before = nullptr;
     for (const auto& [id, s] : shown) {
         if (before != nullptr && before->real >= 0.0 && s.real >= 0.0) {
             ++steps;
-            advanced += s.real > before->real + 0.5 * scale;
+            const double moved = s.real - before->real;
+            const auto named = workloads.find(id), named_before = workloads.find(before_id);
+            const bool shown_again = id == before_id + 1 && named != workloads.end() &&
+                                     named_before != workloads.end() && named->second == named_before->second;
+            if (moved > 0.5 * scale) {
+                ++advanced;
+            } else if (moved < -0.5 * scale) {
+                if (++back <= 10) {
+                    report.fail("the object's picture stepped back %ld frames at present %llu",
+                                std::lround(-moved / (object_step * scale)), static_cast<unsigned long long>(id));
+                }
+            } else if (shown_again) {
+                ++again;
+                std::printf("boot window: the object's picture stood still at present %llu (the picture of present "
+                            "%llu shown again)\n",
+                            static_cast<unsigned long long>(id), static_cast<unsigned long long>(before_id));
+            } else if (steps - advanced - again - back <= 10) {
+                std::printf("boot window: the object's picture stood still at present %llu, a new frame of the "
+                            "game's\n",
+                            static_cast<unsigned long long>(id));
+            }
             if (s.interpolated >= 0.0) {
                 ++halves;
                 const double middle = (before->real + s.real) / 2.0;
@@ -442,13 +473,14 @@ void check_motion(Report& report, const std::vector<DumpedPicture>& pictures, fl
             }
         }
         before = &s;
+        before_id = id;
     }
-    std::printf("boot window: the object's left edge moved on in %zu of %zu steps between presents; %zu of %zu "
-                "interpolated pictures halfway\n",
-                advanced, steps, halfway, halves);
-    if (steps == 0 || advanced != steps) {
+    std::printf("boot window: the object's left edge moved on in %zu of %zu steps between presents, stood still in "
+                "%zu (a picture shown again), stepped back in %zu; %zu of %zu interpolated pictures halfway\n",
+                advanced, steps, again, back, halfway, halves);
+    if (steps == 0 || advanced + again != steps) {
         report.fail("the object's pictures moved on in %zu of %zu presents, the game's object in every frame",
-                    advanced, steps);
+                    advanced, steps - again);
     }
     if (halfway != halves) report.fail("%zu of %zu interpolated pictures show the object halfway", halfway, halves);
 }
@@ -540,6 +572,38 @@ void check_swap_ticks(Report& report, const std::vector<SwapRequest>& swaps, con
     if (all == 0 || next_retrace != all || unshown != 0) {
         report.fail("%zu of %zu swaps reached the screen at the next retrace (%zu never shown)", next_retrace, all,
                     unshown);
+    }
+}
+
+void check_music_wait(Report& report, const std::vector<GameFrame>& frames) {
+    // The game's sound reset (0x80317948, from the level's music start 0x80249178 through the sound
+    // mode's set-up 0x80322230) fades the voices and waits for one audio frame, then for three and
+    // three more (0x80317914, polling the counter that each audio frame's 0x8031E7B8 steps).
+    constexpr int64_t reset_wait = 1 + 3 + 3;
+    constexpr size_t around = 4;
+    const auto first_music = std::find_if(frames.begin(), frames.end(), [](const GameFrame& f) { return f.music; });
+    if (first_music == frames.end() || first_music == frames.begin()) {
+        report.fail("no frame of the run asked for the music");
+        return;
+    }
+    const size_t request = size_t(first_music - frames.begin()) - 1;
+    if (request < around || request + around >= frames.size()) {
+        report.fail("the music request's frame %zu has not %zu frames on each side", request, around);
+        return;
+    }
+    std::printf("boot window: VI ticks from a controller read to the frame's graphics task around the music request:");
+    size_t wrong = 0;
+    for (size_t i = request - around; i <= request + around; ++i) {
+        const GameFrame& f = frames[i];
+        const int64_t waited = f.task_tick < 0 ? -1 : f.task_tick - f.tick;
+        std::printf(" %lld%s", static_cast<long long>(waited), i == request ? " (the request)" : "");
+        wrong += waited != (i == request ? reset_wait : 0);
+    }
+    std::printf("\n");
+    if (wrong != 0) {
+        report.fail("%zu frames around the music request took other VI ticks from the read to the task than the "
+                    "game's own (%lld for the request's sound reset, 0 for the others)",
+                    wrong, static_cast<long long>(reset_wait));
     }
 }
 

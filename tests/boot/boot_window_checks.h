@@ -44,6 +44,9 @@ struct GameFrame {
     uint32_t task = 0;    // graphics tasks the renderer had taken by then
     uint32_t counter = 0; // the game's frame counter
     int64_t yaw = 0;      // the scene object's movement yaw, `no_scene_object` without it
+    int64_t tick = 0;     // the VI tick of the read on the runtime's clock
+    int64_t task_tick = -1; // the VI tick of the first graphics task the game submitted after it
+    bool music = false;   // the scene's music was the sequence player's by then
 };
 constexpr int64_t no_scene_object = INT64_MIN;
 
@@ -106,9 +109,13 @@ Placement placement_of(const std::string& resolution, const std::string& aspect,
 /// and its 2-D elements where their anchors put them, keeping their size.
 void check_pictures(Report& report, const std::vector<DumpedPicture>& pictures, const Placement& placement);
 /// The scene's object in the pictures (the `moving_object` image): the left edge of its triangle moves
-/// on from one present to the next as the object's 2.0 a frame, and an interpolated picture shows it
-/// halfway between the pictures of its present and the present before.
-void check_motion(Report& report, const std::vector<DumpedPicture>& pictures, float scale);
+/// on from one present to the next as the object's 2.0 a frame, or stands still where a present shows
+/// the workload of the one before again (counted), never back; and an interpolated picture shows it
+/// halfway between the pictures of its present and the present before. `events` gives the workload
+/// each present names.
+struct GfxEvent;
+void check_motion(Report& report, const std::vector<DumpedPicture>& pictures, const std::vector<GfxEvent>& events,
+                  float scale);
 /// What the Gfx Thread handed the renderer, in its order: a screen update (whether the VI displays
 /// and whether its registers differ from the last ones), a workload, a present (and the workload it
 /// names).
@@ -138,6 +145,11 @@ struct Commit {
 /// at the next retrace: the first present committed after it that shows its framebuffer is
 /// committed one VI tick after the request, as on the console.
 void check_swap_ticks(Report& report, const std::vector<SwapRequest>& swaps, const std::vector<Commit>& commits);
+/// With the runtime's clock moved one tick at a time: the frame that asks for the music (the last
+/// read before the music's sequence is the player's) submits its graphics task 7 VI ticks after its
+/// controller read, the game's own wait (its sound reset waits for 1, 3 and 3 audio frames, one a VI
+/// tick, as on the console), and each other frame around it in the tick of its read.
+void check_music_wait(Report& report, const std::vector<GameFrame>& frames);
 /// Silence on the device up to `music_offset` bytes of its file, the scene's tone after it.
 void check_sound(Report& report, const std::vector<float>& samples, int64_t music_offset);
 /// The object's yaw stays before the key is pressed (graphics task `from`) and, once it turns, steps

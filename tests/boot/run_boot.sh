@@ -1,5 +1,5 @@
 #!/bin/sh
-# Runs one boot of gvda_boot_run, prints its first failure lines and its last 40 lines, and
+# Runs one boot of gvda_boot_run, prints its failure lines and its last 40 lines, and
 # checks how it ends: its exit status and a line of its output. A run that reaches an unwritten
 # game function, or in which a walk over game data ends at its bound (data that never ends), fails,
 # naming it.
@@ -10,7 +10,7 @@ log="$(mktemp)"
 trap 'rm -f "$log"' EXIT
 "$program" "$@" >"$log" 2>&1
 got=$?
-grep -m 20 'FAIL' "$log"
+grep 'FAIL' "$log"
 tail -n 40 "$log"
 if grep -q '^not implemented: ' "$log"; then
   echo "run_boot: the boot reaches an unwritten function: $(grep -m1 '^not implemented: ' "$log")"

@@ -37,12 +37,6 @@ constexpr uint32_t cursor_dirs = 0x80331498;                    // u8: direction
 constexpr uint16_t button_a = 0x8000, button_start = 0x1000;
 constexpr int32_t stick_threshold = 60;
 
-// The game's short strings of the pause screen.
-constexpr uint8_t end = 0xFF;
-const std::pair<uint32_t, std::vector<uint8_t>> screen_strings[] = {
-    {0x803316B4, {0x30, 0x31, 0x32, 0x33, 0x34, end}}, {0x803316BC, {0x35, end}},
-    {0x803316C0, {0x36, 0x37, end}}, {0x803316C4, {0x38, 0x39, end}},
-};
 // The save file's entry flags (entry 0 up): the pause list steps over the entries without.
 const std::vector<uint8_t> entry_flags = {0x01, 0x00, 0x00, 0x03, 0x00, 0x00, 0x00, 0x7F};
 
@@ -95,7 +89,7 @@ Image image() {
     image.main_word(0x8032DF60, 0x80300600);
     image.main_word(0x8032DF64, 0x80300680);
     dialog::put(image, dialog_number);
-    for (const auto& [vram, bytes] : screen_strings) image.bytes(main_offset(vram), bytes);
+    write_pause_strings(image);
     return image;
 }
 

@@ -99,38 +99,54 @@ Script warp_node(const WarpNode& n) {
 constexpr uint32_t menu_rom = 0x21F4C0, menu_rom_end = 0x269EA0, menu_vram = 0x8016F000;
 constexpr uint32_t demonstration_end = 0x8016F000;
 
-// Where each extra object's behaviour lies in segment 0x13.
-std::vector<uint32_t> behaviour_offsets(const std::vector<Extra>& extra) {
+// Where each extra object's behaviour lies in segment 0x13: the first level's objects, then the
+// second level's.
+std::vector<uint32_t> behaviour_offsets(const Level& level) {
     std::vector<uint32_t> at;
     uint32_t next = free_behaviours_at;
-    for (const Extra& e : extra) {
-        if (e.at != 0) {
-            at.push_back(e.at);
-            continue;
+    for (const std::vector<Extra>* objects : {&level.extra, &level.next_extra}) {
+        for (const Extra& e : *objects) {
+            if (e.at != 0) {
+                at.push_back(e.at);
+                continue;
+            }
+            at.push_back(next);
+            next += uint32_t(e.behaviour.size()) * 4;
         }
-        at.push_back(next);
-        next += uint32_t(e.behaviour.size()) * 4;
     }
     return at;
 }
 
 uint32_t objects_segmented(uint32_t offset) { return uint32_t(objects_segment) << 24 | offset; }
 
-// One area's slot: its node graph, collision, warp nodes and objects.
-void area_slot(Script& s, const Level& level, uint8_t which) {
+// One area's slot: its node graph, collision, warp nodes and objects (those of the second level
+// with `next`, whose one area has the second area's floor and layout).
+void area_slot(Script& s, const Level& level, uint8_t which, bool next = false) {
     using namespace commands;
-    append(s, select_slot(which, segmented(which == area ? area_layout_at : second_area_layout_at)));
-    append(s, slot_collision(segmented(which == area ? collision_at : second_collision_at)));
-    for (const WarpNode& n : level.nodes) {
+    const bool first = which == area && !next;
+    append(s, select_slot(which, segmented(first ? area_layout_at : second_area_layout_at)));
+    append(s, slot_collision(segmented(first ? collision_at : second_collision_at)));
+    for (const WarpNode& n : next ? level.next_nodes : level.nodes) {
         if (n.area == which) append(s, warp_node(n));
     }
-    const std::vector<uint32_t> at = behaviour_offsets(level.extra);
-    for (size_t i = 0; i < level.extra.size(); ++i) {
-        const Extra& e = level.extra[i];
+    const std::vector<uint32_t> at = behaviour_offsets(level);
+    const std::vector<Extra>& objects = next ? level.next_extra : level.extra;
+    const size_t base = next ? level.extra.size() : 0;
+    for (size_t i = 0; i < objects.size(); ++i) {
+        const Extra& e = objects[i];
         if (e.area != which) continue;
-        append(s, placement(31, 0, e.position, {0, e.yaw_degrees, 0}, e.parameter, objects_segmented(at[i])));
+        append(s, placement(31, 0, e.position, {0, e.yaw_degrees, 0}, e.parameter, objects_segmented(at[base + i])));
     }
     append(s, plain(command::end_selection));
+}
+
+// The value register's test of a conditional jump: equal.
+constexpr uint8_t equal = 2;
+
+Script cond_jump(uint8_t kind, uint32_t operand, uint32_t target) {
+    Script s = head(command::cond_jump, 12);
+    s.u8(kind).u8(0).u32(operand).u32(target);
+    return s;
 }
 
 Script command_script(const Level& level) {
@@ -160,7 +176,29 @@ Script command_script(const Level& level) {
     if (!level.scripted) append(s, callback(1, demonstration_end));
     append(s, callback_until_true(1, level_routine));
     if (level.reenter) {
-        // The level exits: its area goes, the scene is torn down and set up again for the next.
+        // The level exits: its area goes, the scene is torn down and set up again for the next,
+        // whose number the level's frame gave in the value register.
+        append(s, plain(command::area_call));
+        append(s, plain(command::scene_teardown));
+        if (level.next == 0) {
+            append(s, jump(segmented(script_at + setup_at)));
+            return s;
+        }
+        const uint32_t next_at = uint32_t(s.size()) + 12 + 8;
+        append(s, cond_jump(equal, uint32_t(level.next), segmented(script_at + next_at)));
+        append(s, jump(segmented(script_at + setup_at)));
+        // The second level: its set-up, its start with its music, its frames and its exit, back
+        // into the first level's set-up.
+        append(s, plain(command::scene_setup));
+        append(s, plain(command::open_subpool));
+        append(s, node_graph_by_id(pelbo_model, segmented(model_layout_at)));
+        area_slot(s, level, area, true);
+        append(s, plain(command::close_subpool));
+        append(s, player_placement(pelbo_model, 1, segmented(behaviour_at)));
+        append(s, player_start(area, 0, next_start));
+        append(s, callback(0, level_routine));
+        if (level.next_music >= 0) append(s, sequence(level.next_music));
+        append(s, callback_until_true(1, level_routine));
         append(s, plain(command::area_call));
         append(s, plain(command::scene_teardown));
         append(s, jump(segmented(script_at + setup_at)));
@@ -425,6 +463,29 @@ Shape level(bool warp) {
     return l;
 }
 
+} // namespace
+
+std::vector<uint32_t> object_floor(int16_t half_x, int16_t half_z, int16_t top) {
+    Shape shape;
+    shape.floor(half_x, top, int16_t(-half_x), top, int16_t(-half_z), half_z);
+    Script s;
+    s.s16(0x40).s16(int16_t(shape.vertices.size()));
+    for (const Vec& v : shape.vertices) s.s16(v.x).s16(v.y).s16(v.z);
+    s.s16(0).s16(int16_t(shape.triangles.size()));
+    for (const std::array<int16_t, 3>& t : shape.triangles) s.s16(t[0]).s16(t[1]).s16(t[2]);
+    s.s16(0x41).s16(0x42);
+    std::vector<uint32_t> words;
+    const std::vector<uint8_t>& b = s.bytes();
+    for (size_t i = 0; i < b.size(); i += 4) {
+        uint32_t w = 0;
+        for (size_t k = 0; k < 4; ++k) w = w << 8 | (i + k < b.size() ? b[i + k] : 0);
+        words.push_back(w);
+    }
+    return words;
+}
+
+namespace {
+
 // The second area: a square floor about the origin.
 Shape second_area() {
     Shape l;
@@ -573,9 +634,12 @@ Image image(const Level& level) {
     put(block, second_collision_at, block_size, collision_stream(second_area(), false).bytes(), "the second collision");
     // The extra objects' scripts: one at each place the game names, the others from the first free
     // place on, and the words beside them; none may run into another.
-    const std::vector<uint32_t> at = behaviour_offsets(level.extra);
+    const std::vector<uint32_t> at = behaviour_offsets(level);
     std::vector<ObjectWords> placed;
     for (size_t i = 0; i < level.extra.size(); ++i) placed.push_back({at[i], level.extra[i].behaviour});
+    for (size_t i = 0; i < level.next_extra.size(); ++i) {
+        placed.push_back({at[level.extra.size() + i], level.next_extra[i].behaviour});
+    }
     placed.insert(placed.end(), level.object_words.begin(), level.object_words.end());
     std::vector<std::pair<uint32_t, uint32_t>> taken;
     for (const ObjectWords& p : placed) {
@@ -610,6 +674,7 @@ Image image(const Level& level) {
     for (const Limit& d : main_doubles) put_double(image, d.address, d.value);
     image.main_word(0x803399D0, 0x7FC00000); // the sine of a NaN
     write_math_data(image);
+    write_pause_screen(image);
     for (const Constant& c : engine_constants) image.engine_word(c.address, std::bit_cast<uint32_t>(c.value));
     for (const Limit& l : engine_limits) {
         const uint64_t bits = std::bit_cast<uint64_t>(l.value);

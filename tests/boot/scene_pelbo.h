@@ -107,6 +107,13 @@ struct ObjectWords {
 /// that mode through the routine of the menu segment that ends a demonstration's input, before
 /// the first frame. With `reenter`, a level exit (a warp to another level) runs the level's
 /// set-up and start again, without the level's reset: the game's way into the next level.
+/// With `next` (a level number not 0), a second level of its own, which a warp of the first
+/// level's to that number leads into: the level script, once the first level exits, goes on with
+/// the second's set-up (one area, the second area's floor and layout, with `next_extra` objects
+/// and `next_nodes` warp nodes, all of area 1), its start (the level's start routine, then the
+/// request of `next_music` as the level's music, when it is not -1) and its frames; when the
+/// second level exits, its exit (the area's end and the scene's teardown) leads back into the
+/// first level's set-up.
 struct Level {
     std::vector<Extra> extra;
     std::vector<WarpNode> nodes;
@@ -115,9 +122,19 @@ struct Level {
     bool second_area = false;
     bool scripted = false;
     bool reenter = false;
+    int16_t next = 0;
+    std::vector<Extra> next_extra;
+    std::vector<WarpNode> next_nodes;
+    int16_t next_music = -1;
 };
 /// The level's image.
 Image image(const Level& level);
+/// An object's collision data (the stream its collision command names, as words of segment
+/// 0x13): a square floor of surface kind 0, `half_x` and `half_z` about the object's place, `top`
+/// above it, facing up.
+std::vector<uint32_t> object_floor(int16_t half_x, int16_t half_z, int16_t top);
+/// Pelbo's start in the second level (its arrival of a warp puts him elsewhere).
+constexpr int16_t next_start[3] = {0, 0, 0};
 /// The floor's height of the second area, and the warp floor's square in the first (x, z from, to).
 constexpr int16_t second_floor = 0;
 constexpr int16_t warp_floor[4] = {3000, -800, 3400, -400};

@@ -711,9 +711,11 @@ std::unique_ptr<SceneChecks> actions_start(const std::filesystem::path&) {
 // name their scripts and kinds in it.
 constexpr uint32_t arrival_scripts = 0x8032DDFC, arrival_kinds = 0x8032DE4C;
 
-// An arrival object: its script's place in segment 0x13 (one of its own, so that the table names
-// it), its link number (the warp node it stands for).
-pelbo::Extra arrival_object(uint32_t at, uint8_t node, int16_t x, int16_t y, int16_t z, int16_t yaw = 0) {
+constexpr uint32_t standing_arrival_at = 0x4000;
+
+} // namespace
+
+pelbo::Extra arrival_object(uint32_t at, uint8_t node, int16_t x, int16_t y, int16_t z, int16_t yaw) {
     pelbo::Extra e = placed({0}, x, z, y);
     e.parameter = uint32_t(node) << 16;
     e.at = at;
@@ -721,7 +723,6 @@ pelbo::Extra arrival_object(uint32_t at, uint8_t node, int16_t x, int16_t y, int
     return e;
 }
 
-// The kind table of `kinds` {script place, kind}.
 std::vector<pelbo::Data> arrival_table(std::initializer_list<std::pair<uint32_t, uint8_t>> kinds) {
     pelbo::Data scripts{arrival_scripts, {}}, bytes{arrival_kinds, {}};
     uint32_t word = 0, n = 0;
@@ -733,10 +734,6 @@ std::vector<pelbo::Data> arrival_table(std::initializer_list<std::pair<uint32_t,
     if (n % 4 != 0) bytes.words.push_back(word);
     return {scripts, bytes};
 }
-
-constexpr uint32_t standing_arrival_at = 0x4000;
-
-} // namespace
 
 void warps_home(pelbo::Level& level, int16_t x, int16_t z) {
     level.extra.push_back(arrival_object(standing_arrival_at, 10, x, 0, z));

@@ -7,8 +7,10 @@
 // kind, the object, and the player's record, the object and the contact latches before and after
 // its handler, and hold each handler to what it does with them.
 #include <cstdint>
+#include <initializer_list>
 #include <set>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "boot_scenes.h"
@@ -85,6 +87,13 @@ pelbo::Extra placed(const Touchable& t, int16_t x, int16_t z, int16_t y = 0);
 /// (0, the objects' own; 240 to 243, the fixed ones) leads to node 10 of area 1, whose object
 /// stands at (x, 0, z) and gives the arrival kind 2 (Pelbo arrives standing).
 void warps_home(pelbo::Level& level, int16_t x, int16_t z);
+
+/// An object Pelbo arrives at through a warp: its script's place `at` in segment 0x13 (one of its
+/// own, which the arrival table names), its link number the warp node `node` it stands for.
+pelbo::Extra arrival_object(uint32_t at, uint8_t node, int16_t x, int16_t y, int16_t z, int16_t yaw = 0);
+/// The arrival table (the image's: the scripts of arrival objects and the arrival kind of each)
+/// of `kinds`, {script place, kind}, as level data.
+std::vector<pelbo::Data> arrival_table(std::initializer_list<std::pair<uint32_t, uint8_t>> kinds);
 
 /// printf-style text of a check's message.
 std::string text(const char* format, ...) __attribute__((format(printf, 1, 2)));

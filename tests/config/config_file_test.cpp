@@ -10,6 +10,7 @@
 
 #include "velkor/config.h"
 #include "velkor/game.h"
+#include "velkor/platform/safe_file.h"
 #include "velkor/version.h"
 
 using namespace velkor::config;
@@ -185,15 +186,22 @@ TEST_F(ConfigFile, UnreadableFileAndBackupAreKeptAsInvalid) {
 TEST_F(ConfigFile, AnUnusableFileIsKeptAsideAndAGoodBackupOutlivesTheNextSave) {
     const std::string object = R"({"name": "from the file"})";
     const std::string backup = R"({"name": "from backup", "vsync": false})";
+    const uint64_t over = max_config_file_size + 1;
     const struct {
         std::string text;  // empty: a folder stands in the file's place
         std::string reason;
+        uint64_t sparse_size = 0; // the file grown to this size, sparse
     } cases[] = {
         {R"({"name": "cut)", "parse error at line 1, column 14: "},
         {std::string("123\0", 4), "contains a NUL byte at offset 3"},
         {object + std::string("\0junk", 5), "contains a NUL byte at offset " + std::to_string(object.size())},
         {R"(["name"])", "an object is expected, the file holds an array"},
         {"", "it is a folder, not a file"},
+        {R"({"name": "x", "scale": 1e999})", "a number is out of range: '1e999' at line 1, column 28)"},
+        {R"({"scale": [-1e400]})", "a number is out of range: '-1e400' at line 1, column 17)"},
+        {object, "graphics.json is " + std::to_string(over) + " bytes, more than the " + std::to_string(over - 1) +
+                     " a config file may hold)",
+         over},
     };
     const fs::path file = dir / "graphics.json";
     const fs::path invalid = dir / "graphics.json.invalid";
@@ -209,6 +217,7 @@ TEST_F(ConfigFile, AnUnusableFileIsKeptAsideAndAGoodBackupOutlivesTheNextSave) {
             } else {
                 write_text(file, c.text);
             }
+            if (c.sparse_size != 0) fs::resize_file(file, c.sparse_size);
             if (with_backup) write_text(bak, backup);
             Config config = graphics();
             testing::internal::CaptureStderr();
@@ -223,6 +232,8 @@ TEST_F(ConfigFile, AnUnusableFileIsKeptAsideAndAGoodBackupOutlivesTheNextSave) {
                 << err;
             if (c.text.empty()) {
                 EXPECT_EQ(read_text(invalid / "inside"), "x");
+            } else if (c.sparse_size != 0) {
+                EXPECT_EQ(fs::file_size(invalid), c.sparse_size);
             } else {
                 EXPECT_EQ(read_text(invalid), c.text);
             }
@@ -265,6 +276,44 @@ TEST_F(ConfigFile, ModConfigFileForm) {
         nlohmann::json::parse(R"({"mod_id":"my_mod","mod_version":"1.2.3","storage":{"on":true}})");
     expected["velkor_version"] = velkor::get_project_version().to_string();
     EXPECT_EQ(written, expected);
+}
+
+// A mod's configuration that cannot be used is kept aside saying why, and the mod gets its
+// defaults: a number too large for a double and a file over the cap are refusals like the others.
+TEST_F(ConfigFile, AnUnusableModConfigurationIsKeptAsideWithItsReason) {
+    const fs::path file = dir / "mod_config" / "my_mod.json";
+    const fs::path invalid = velkor::path_with_suffix(file, ".invalid");
+    const std::string stored = R"({"mod_id": "my_mod", "storage": {"level": 3}})";
+    const uint64_t over = max_config_file_size + 1;
+    const struct {
+        std::string text;
+        std::string reason;
+        uint64_t sparse_size = 0;
+    } cases[] = {
+        {R"({"mod_id": "my_mod", "storage": {"level": 1e999}})", "a number is out of range: '1e999' at line 1, column 47)"},
+        {R"({"mod_id": "my_mod", "storage": {"level": -1e400}})", "a number is out of range: '-1e400' at line 1, column 48)"},
+        {stored, "my_mod.json is " + std::to_string(over) + " bytes, more than the " + std::to_string(over - 1) +
+                     " a config file may hold)",
+         over},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.reason);
+        fs::remove(invalid);
+        write_text(file, c.text);
+        if (c.sparse_size != 0) fs::resize_file(file, c.sparse_size);
+        Config config;
+        config.set_id("my_mod");
+        config.add_number_option("level", "Level", "", 0, 10, 1, 0, false, 5);
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(config.load_config());
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::get<double>(config.get_option_value("level")), 5.0);
+        EXPECT_NE(err.find("[WARN] Config file \"" + file.string() + "\" could not be read (" + c.reason),
+                  std::string::npos)
+            << err;
+        EXPECT_TRUE(fs::exists(invalid));
+        EXPECT_EQ(fs::file_size(invalid), c.sparse_size != 0 ? c.sparse_size : c.text.size());
+    }
 }
 
 TEST_F(ConfigFile, ModConfigIdMustNameOneFile) {

@@ -5,6 +5,8 @@
 // pair or by the present.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <cstring>
 #include <mutex>
@@ -201,6 +203,7 @@ struct ScreenUpdateWithQueue : ScreenUpdate {
         setup.workloadQueue = &queue;
         setup.worker = &stateWorker;
         setup.shaderLibrary = &queueRig.shaderLibrary;
+        setup.clock = [this] { return clockNs.load(); };
         s.setup(setup);
     }
     ~ScreenUpdateWithQueue() override {
@@ -225,6 +228,8 @@ struct ScreenUpdateWithQueue : ScreenUpdate {
     WorkloadQueue queue;
     std::mutex framesMutex;
     std::vector<uint64_t> frames;
+    /// The state's clock: a held present's wait for its frame runs out only when a test moves it.
+    std::atomic<uint64_t> clockNs{1'000'000'000};
 };
 
 // With the render hook at full sync the frame's read-back is submitted and left running: the full
@@ -316,12 +321,16 @@ TEST_F(ScreenUpdateWithQueue, ASwapAheadOfItsFrameIsPresentedByTheFullSyncThatDr
     EXPECT_EQ(lastPush().vi.origin, first.origin);
     EXPECT_EQ(lastPush().waitWorkloadId, s.lastWorkloadId());
 
-    // A framebuffer shown again without a new frame: presented after the held screen updates.
-    for (uint32_t update = 0; update < 4; update++) s.updateScreen(second, false);
+    // A framebuffer shown again without a new frame, its drawing older than the one presented:
+    // once a task that does not draw it has come, the newest picture is shown again, once.
+    const uint64_t newest = s.lastWorkloadId();
+    for (uint32_t update = 0; update < 6; update++) s.updateScreen(second, false);
     EXPECT_EQ(s.presentCounter, 5u);
-    s.updateScreen(second, false);
+    drawAndWait(0x380000);
+    for (uint32_t update = 0; update < 3; update++) s.updateScreen(second, false);
     EXPECT_EQ(s.presentCounter, 6u);
-    EXPECT_EQ(lastPush().vi.origin, second.origin);
+    EXPECT_EQ(lastPush().vi.origin, first.origin);
+    EXPECT_EQ(lastPush().waitWorkloadId, newest);
 }
 
 // With three framebuffers the renderer may run a whole frame loop behind, each swap reaching it
@@ -363,6 +372,76 @@ TEST_F(ScreenUpdateWithQueue, ASwapToAFramebufferOlderThanAPresentedPictureWaits
     EXPECT_EQ(pictures, (std::vector<uint64_t>{1, 2, 6, 7}));
     EXPECT_EQ(lastPush().vi.origin, first.origin);
 }
+
+// The renderer a whole frame loop behind, as above, and the frame of the swap later still: the
+// present waits while no task has come since the swap. A task that does not draw the framebuffer,
+// or a long wait without any (the game stopped drawing), shows the newest picture again, never
+// the framebuffer's older drawing; the frame's full sync then presents it.
+enum class Meanwhile { Nothing, OtherTask, LongWait };
+struct LateFrameRow {
+    const char* name;
+    uint32_t lateUpdates;
+    Meanwhile meanwhile;
+    std::vector<uint64_t> pictures;
+};
+void PrintTo(const LateFrameRow& row, std::ostream* out) { *out << row.name; }
+struct LateFrame : ScreenUpdateWithQueue, testing::WithParamInterface<LateFrameRow> {};
+
+TEST_P(LateFrame, APresentedPictureIsNeverFollowedByAnOlderOne) {
+    const LateFrameRow& row = GetParam();
+    constexpr uint32_t Second = 0x200000, Third = 0x300000, Offscreen = 0x380000;
+    const VI first = pictureVI(Framebuffer16 + 640), second = pictureVI(Second + 640), third = pictureVI(Third + 640);
+    for (const VI& vi : {first, second, third}) s.updateScreen(vi, false);
+    const uint64_t before = s.lastWorkloadId();
+    uint64_t presents = s.presentCounter;
+    std::vector<uint64_t> pictures;
+    const auto note = [&] {
+        if (s.presentCounter == presents) return;
+        presents = s.presentCounter;
+        pictures.push_back(lastPush().workloadId - before);
+    };
+    // Frames 1 and 2 presented as drawn, frame 6 (the third framebuffer) ahead of its swap.
+    for (const uint32_t address : {Framebuffer16, Second, Third}) drawAndWait(address);
+    s.updateScreen(first, false);
+    note();
+    drawAndWait(Framebuffer16);
+    note();
+    s.updateScreen(second, false);
+    note();
+    drawAndWait(Second);
+    drawAndWait(Third);
+    s.updateScreen(third, false);
+    note();
+    ASSERT_EQ(pictures, (std::vector<uint64_t>{1, 2, 6}));
+    // The swap to the first framebuffer, whose drawing (frame 4) is older than frame 6.
+    for (uint32_t update = 0; update < row.lateUpdates; update++) {
+        if (update == 2 && row.meanwhile == Meanwhile::OtherTask) drawAndWait(Offscreen);
+        if (update == 2 && row.meanwhile == Meanwhile::LongWait) clockNs += State::HeldPresentTimeoutNs;
+        s.updateScreen(first, false);
+        note();
+        if (pictures.size() == 4 && row.meanwhile != Meanwhile::Nothing) {
+            EXPECT_EQ(lastPush().vi.origin, third.origin) << "the newest picture shown again";
+        }
+    }
+    drawAndWait(Framebuffer16);
+    note();
+    s.updateScreen(first, false);
+    note();
+    for (size_t i = 1; i < pictures.size(); i++) {
+        EXPECT_GE(pictures[i], pictures[i - 1]) << "present " << i + 1 << " showed frame " << pictures[i]
+                                                << " after frame " << pictures[i - 1];
+    }
+    EXPECT_EQ(pictures, row.pictures);
+    EXPECT_EQ(lastPush().vi.origin, first.origin);
+}
+
+INSTANTIATE_TEST_SUITE_P(ScreenUpdateWithQueue, LateFrame,
+                         testing::Values(LateFrameRow{"OneUpdateLate", 1, Meanwhile::Nothing, {1, 2, 6, 7}},
+                                         LateFrameRow{"SixUpdatesLate", 6, Meanwhile::Nothing, {1, 2, 6, 7}},
+                                         LateFrameRow{"ATaskOfAnotherFramebuffer", 6, Meanwhile::OtherTask,
+                                                      {1, 2, 6, 6, 8}},
+                                         LateFrameRow{"NoTaskFor250ms", 6, Meanwhile::LongWait, {1, 2, 6, 6, 7}}),
+                         [](const testing::TestParamInfo<LateFrameRow>& info) { return info.param.name; });
 
 // With three framebuffers the game hands in its next frame before the VI shows the one it drew
 // last: the present names the workload that drew the framebuffer it shows (whose pictures it

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <functional>
 #include <memory>
 
@@ -12,6 +13,8 @@ namespace docui {
 namespace {
 
 using test::LayoutDocument;
+using test::Rect;
+using test::SetStyle;
 
 /// A system interface that records keyboard requests and holds a clipboard.
 class System : public test::LogCapture {
@@ -198,6 +201,65 @@ TEST_F(ControlsTest, AnInputTakenOutOfTheTreeStopsTextInputAtOnce) {
     Type("y");
     EXPECT_EQ(input->GetValue(), "y");
     EXPECT_EQ(system.calls, (std::vector<std::string>{"activate", "deactivate", "activate"}));
+}
+
+// The builtin measurer makes each code point 10 px wide at 20 px, a line 24 px high.
+TEST_F(ControlsTest, ALongValueScrollsInsideItsFieldWhichKeepsItsColumnsWidth) {
+    // A settings row: the column of fields shares the row with a panel.
+    Element* row = doc.Div(doc.document, "display: flex; flex-direction: row; width: 600px");
+    Element* column = doc.Div(row, "display: flex; flex-direction: column; flex: 1 1 0px");
+    doc.Div(row, "flex: 1 1 0px; height: 10px");
+    ElementFormControlInput* input = AddInput();
+    column->AppendChild(doc.document->RemoveChild(input));
+    ASSERT_TRUE(SetStyle(input, "box-sizing: border-box; width: 100%; max-width: 100%; height: auto; padding: 5px; border: 1px #ffffff"));
+    input->SetValue(std::string(100, 'x')); // 1000 px of text
+    doc.Update();
+    EXPECT_FLOAT_EQ(LayoutDocument::Border(column).w, 300);
+    EXPECT_FLOAT_EQ(LayoutDocument::Border(input).w, 300);
+    // The client area, from the border box's left: 6 .. 294.
+    const auto shown = [&](const Rectangle& r) { return r.Left() >= 6 - 0.01f && r.Right() <= 294 + 0.01f; };
+    EXPECT_FLOAT_EQ(input->GetScrollLeft(), 0) << "unfocused, it shows the start";
+    ASSERT_TRUE(input->Focus());
+    doc.Update();
+    EXPECT_TRUE(shown(input->GetCaretRectangle())) << input->GetCaretRectangle().Left();
+    EXPECT_NEAR(input->GetCaretRectangle().Right(), 294, 0.01f) << "the caret at the end sits at the right edge";
+    doc.context->ProcessKeyDown(Key::Home);
+    EXPECT_NEAR(input->GetCaretRectangle().Left(), 6, 0.01f);
+    EXPECT_FLOAT_EQ(input->GetScrollLeft(), 0);
+    for (int i = 0; i < 40; ++i) doc.context->ProcessKeyDown(Key::Right);
+    EXPECT_TRUE(shown(input->GetCaretRectangle())) << input->GetCaretRectangle().Left();
+    Type("abc"); // edits lay the field out again before the caret is placed
+    doc.Update();
+    EXPECT_EQ(input->GetCaretIndex(), 43u);
+    EXPECT_TRUE(shown(input->GetCaretRectangle())) << input->GetCaretRectangle().Left();
+    // A press lands on the code point under the pointer, scrolled as shown.
+    const Rect box = LayoutDocument::Border(input);
+    const float scroll = input->GetScrollLeft();
+    doc.context->ProcessMouseMove(static_cast<int>(box.x + 6 + 51), static_cast<int>(box.y + box.h / 2));
+    doc.context->ProcessMouseButtonDown(kMouseLeft);
+    doc.context->ProcessMouseButtonUp(kMouseLeft);
+    EXPECT_EQ(input->GetCaretIndex(), static_cast<size_t>(std::lround((scroll + 51) / 10)));
+    EXPECT_FLOAT_EQ(LayoutDocument::Border(input).w, 300) << "the press moved nothing";
+    input->Blur();
+    doc.Update();
+    EXPECT_FLOAT_EQ(input->GetScrollLeft(), 0);
+}
+
+TEST_F(ControlsTest, AnEmptyFieldIsAsHighAsOneWithText) {
+    for (const char* value : {"abc", ""}) {
+        SCOPED_TRACE(*value ? "with text" : "empty");
+        ElementFormControlInput* input = AddInput();
+        ASSERT_TRUE(SetStyle(input, "height: auto; padding: 5px; border: 1px #ffffff"));
+        input->SetValue(value);
+        ASSERT_TRUE(input->Focus());
+        doc.Update();
+        EXPECT_FLOAT_EQ(LayoutDocument::Border(input).h, 24 + 2 * 6) << "one line of 24 px inside";
+        // The caret fills the line's glyph height (20 px), in the middle of the line box.
+        const Rectangle caret = input->GetCaretRectangle();
+        EXPECT_FLOAT_EQ(caret.Top(), 6 + 2);
+        EXPECT_FLOAT_EQ(caret.Bottom(), 6 + 22);
+        doc.document->RemoveChild(input);
+    }
 }
 
 class SelectTest : public ControlsTest {

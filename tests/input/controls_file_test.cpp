@@ -104,9 +104,11 @@ TEST_F(ControlsFile, VersionWithoutProfilesFallsBackToDefaults) {
 TEST_F(ControlsFile, AnUnusableFileIsKeptAsideWithItsReasonAndAGoodBackupOutlivesTheNextSave) {
     const std::string good_backup = R"({"keyboard": {"A": [{"input_type": 1, "input_id": 4}]}})";
     const std::string object = R"({"keyboard": {}})";
+    const uint64_t over = max_controls_file_size + 1;
     const struct {
         std::string text;  // empty: a folder stands in the file's place
         std::string reason;
+        uint64_t sparse_size = 0; // the file grown to this size, sparse
     } cases[] = {
         {"[1,2,3]", "an object is expected, the file holds an array"},
         {"\"keyboard\"", "an object is expected, the file holds a string"},
@@ -114,6 +116,12 @@ TEST_F(ControlsFile, AnUnusableFileIsKeptAsideWithItsReasonAndAGoodBackupOutlive
         {std::string("123\0", 4), "contains a NUL byte at offset 3"},
         {object + std::string("\0junk", 5), "contains a NUL byte at offset " + std::to_string(object.size())},
         {"", "it is a folder, not a file"},
+        {R"({"keyboard": {"A": [{"input_type": 1, "input_id": 1e999}]}})",
+         "a number is out of range: '1e999' at line 1, column 55)"},
+        {R"({"version": -1e400})", "a number is out of range: '-1e400' at line 1, column 18)"},
+        {object, "controls.json is " + std::to_string(over) + " bytes, more than the " + std::to_string(over - 1) +
+                     " a controls file may hold)",
+         over},
     };
     const fs::path invalid = dir / "controls.json.invalid";
     const fs::path backup = dir / "controls.json.bak";
@@ -128,6 +136,7 @@ TEST_F(ControlsFile, AnUnusableFileIsKeptAsideWithItsReasonAndAGoodBackupOutlive
             } else {
                 write(c.text);
             }
+            if (c.sparse_size != 0) fs::resize_file(path, c.sparse_size);
             if (with_backup) std::ofstream(backup, std::ios::binary) << good_backup;
             testing::internal::CaptureStderr();
             EXPECT_EQ(load_controls(path), with_backup);
@@ -139,6 +148,8 @@ TEST_F(ControlsFile, AnUnusableFileIsKeptAsideWithItsReasonAndAGoodBackupOutlive
             EXPECT_FALSE(fs::exists(path));
             if (c.text.empty()) {
                 EXPECT_TRUE(fs::is_directory(invalid / "inside"));
+            } else if (c.sparse_size != 0) {
+                EXPECT_EQ(fs::file_size(invalid), c.sparse_size);
             } else {
                 std::ifstream kept(invalid, std::ios::binary);
                 EXPECT_EQ(std::string(std::istreambuf_iterator<char>(kept), {}), c.text);

@@ -167,6 +167,35 @@ TEST_F(Program, EachBrokenSettingsFileOfASeriesOfStartsIsKept) {
     }
 }
 
+// A number too large for a double in a mod's manifest, a settings file or the controls file is a
+// refusal like any other: the program starts, the mod is named and left out, and each file is
+// kept aside, the settings' good backup read in its place.
+TEST_F(Program, NumbersTooLargeForADoubleNeverStopTheStart) {
+    make_portable();
+    fs::create_directories(dir_ / "mods" / "big");
+    std::ofstream(dir_ / "mods" / "big" / "mod.json")
+        << R"({"game_id": "gvda", "id": "big", "display_name": "Big", "version": "1.0.0", "authors": ["x"],)"
+        << R"( "minimum_velkor_version": "0.0.0", "x": 1e999})";
+    std::ofstream(dir_ / "general.json") << R"({"x": 1e999})";
+    std::ofstream(dir_ / "general.json.bak") << "{}";
+    std::ofstream(dir_ / "controls.json") << R"({"version": -1e400})";
+    ProgramRun run(dir_, RunOptions{{"--game", "other"}, {}, 0});
+    ASSERT_TRUE(run.wait_for_output("Game \"other\" is not available", hang_bound)) << run.output();
+    for (const std::string& line :
+         {"Error opening mod " + (dir_ / "mods" / "big").string() +
+              ": Failed to parse mod's mod.json (a number is out of range: '1e999' at line 1, column 139)\n",
+          "[WARN] Config file \"" + (dir_ / "general.json").string() +
+              "\" could not be read (a number is out of range: '1e999' at line 1, column 11); it was kept as \"" +
+              (dir_ / "general.json.invalid").string() + "\" and its backup",
+          "[WARN] Controls file \"" + (dir_ / "controls.json").string() +
+              "\" could not be read (a number is out of range: '-1e400' at line 1, column 18)"}) {
+        EXPECT_NE(run.output().find(line), std::string::npos) << line << "\n" << run.output();
+    }
+    run.signal(SIGTERM);
+    EXPECT_EQ(run.wait_exit(hang_bound), 0) << run.output();
+    EXPECT_TRUE(fs::exists(dir_ / "controls.json.invalid"));
+}
+
 TEST_F(Program, FailedMemoryReservationExitsWithOne) {
 #ifdef VELKOR_SANITIZED_BUILD
     GTEST_SKIP() << "the sanitizers' shadow memory does not fit under an address-space limit";

@@ -8,11 +8,16 @@
 #include "ui_assets.h"
 
 #include <signal.h>
+#include <sys/prctl.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
+#include <filesystem>
 #include <cstdlib>
 #include <fstream>
 #include <functional>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <thread>
@@ -303,4 +308,135 @@ TEST(ProgramWindow, TheGraphicsTabOfAFirstStartKeepsEachNotedRowsChoicesApart) {
     EXPECT_GT(downsampling.lines.last - downsampling.lines.first, uint32_t(24 * dp)) << "the note wraps";
     run.signal(SIGTERM);
     EXPECT_EQ(run.wait_exit(20s), 0) << run.output();
+}
+
+namespace {
+
+/// The processes whose parent is pid, from /proc.
+std::vector<pid_t> children_of(pid_t pid) {
+    std::vector<pid_t> children;
+    std::error_code ec;
+    for (const auto& task : std::filesystem::directory_iterator("/proc/" + std::to_string(pid) + "/task", ec)) {
+        std::ifstream list(task.path() / "children");
+        for (pid_t child; list >> child;) children.push_back(child);
+    }
+    return children;
+}
+
+std::string command_of(pid_t pid) {
+    std::string name;
+    std::ifstream("/proc/" + std::to_string(pid) + "/comm") >> name;
+    return name;
+}
+
+/// Makes this test program the reaper of the processes orphaned below it, for as long as it
+/// lives: what outlives the program under test comes here instead of to init. Afterwards
+/// leftovers() names them (and ends them).
+class OrphanCatcher {
+public:
+    OrphanCatcher() { prctl(PR_SET_CHILD_SUBREAPER, 1); }
+    ~OrphanCatcher() { prctl(PR_SET_CHILD_SUBREAPER, 0); }
+    /// The children of this program once ours has been reaped, which are the orphans; each is
+    /// ended and reaped. Waits for them to go first: ending them may take the program a moment.
+    std::string leftovers() {
+        std::vector<pid_t> left;
+        velkor::test::eventually([&] {
+            while (waitpid(-1, nullptr, WNOHANG) > 0) {
+            }
+            left = children_of(getpid());
+            return left.empty();
+        });
+        std::string names;
+        for (pid_t pid : left) {
+            names += " " + command_of(pid) + " (" + std::to_string(pid) + ")";
+            kill(pid, SIGKILL);
+            waitpid(pid, nullptr, 0);
+        }
+        return names;
+    }
+};
+
+std::filesystem::path program_of(pid_t pid) {
+    std::error_code ec;
+    return std::filesystem::read_symlink("/proc/" + std::to_string(pid) + "/exe", ec);
+}
+
+std::string arguments_of(pid_t pid) {
+    std::ifstream in("/proc/" + std::to_string(pid) + "/cmdline");
+    std::string text((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::replace(text.begin(), text.end(), '\0', ' ');
+    return text;
+}
+
+/// The first child of the program that runs another program (a fork of the program still runs
+/// the program) without `not_with` among its arguments; 0 while there is none.
+pid_t box_process(pid_t program, const std::string& not_with = "") {
+    const std::filesystem::path own = program_of(program);
+    for (pid_t child : children_of(program)) {
+        const std::filesystem::path runs = program_of(child);
+        if (runs.empty() || runs == own) continue;
+        // A child on its way out has no command line left while its program still shows: the
+        // chooser ending is no box.
+        const std::string arguments = arguments_of(child);
+        if (arguments.empty()) continue;
+        if (not_with.empty() || arguments.find(not_with) == std::string::npos) return child;
+    }
+    return 0;
+}
+
+} // namespace
+
+// Without its assets the program shows why in a box before it ends; a quit signal then ends the
+// program, and the box goes with it.
+TEST(ProgramWindow, TheStartUpBoxGoesWithTheProgramThatAQuitSignalEnds) {
+    const char* display = getenv("DISPLAY");
+    if (display == nullptr) GTEST_SKIP() << "No display (run through xvfb-run).";
+    OrphanCatcher orphans;
+    velkor::test::TempFolder folder("program_no_assets");
+    std::ofstream(folder.path() / "portable.txt") << "";
+    velkor::test::ProgramRun run(PROGRAM_PATH, folder.path(),
+                                 {{"--window", "800x600"}, {"SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy", "VELKOR_NO_MESSAGE_BOX=0"}, 0});
+    ASSERT_TRUE(velkor::test::eventually([&] { return box_process(run.pid()) != 0; })) << "no box\n" << run.output();
+    run.signal(SIGTERM);
+    EXPECT_EQ(run.wait_exit(velkor::test::hang_bound), -SIGTERM) << run.output();
+    EXPECT_EQ(orphans.leftovers(), "") << "outlived the program";
+}
+
+// "Load ROM" with a file that is no ROM: while its box is up a quit signal closes the box and the
+// program quits as ever, with status 0.
+TEST(ProgramWindow, AQuitSignalDuringTheRomBoxClosesItAndQuitsAsUsual) {
+    const char* display = getenv("DISPLAY");
+    if (display == nullptr) GTEST_SKIP() << "No display (run through xvfb-run).";
+    if (std::system("command -v xdotool >/dev/null 2>&1") != 0) GTEST_SKIP() << "xdotool is not installed.";
+    if (access("/usr/bin/zenity", X_OK) != 0) GTEST_SKIP() << "zenity is not installed.";
+    OrphanCatcher orphans;
+    velkor::test::TempFolder folder("program_rom_box");
+    velkor::test::link_ui_assets(folder.path());
+    std::ofstream(folder.path() / "portable.txt") << "";
+    // The chooser picks a text file at once; the desktop's boxes are the real ones.
+    const std::filesystem::path bin = folder.path() / "bin", not_a_rom = folder.path() / "notes.txt";
+    std::filesystem::create_directories(bin);
+    std::ofstream(not_a_rom) << "not a ROM at all";
+    std::ofstream(bin / "zenity") << "#!/bin/sh\nif [ \"$1\" != --file-selection ]; then exec /usr/bin/zenity \"$@\"; fi\necho '"
+                                  << not_a_rom.string() << "'\n";
+    std::filesystem::permissions(bin / "zenity", std::filesystem::perms::owner_all);
+    // The window opens in the middle of the screen, under the pointer, which gives it the keys.
+    const velkor::test::Screenshot screen = velkor::test::take_screenshot(display);
+    const std::string middle = std::to_string(screen.width / 2) + " " + std::to_string(screen.height / 2);
+    ASSERT_EQ(std::system(("DISPLAY='" + std::string(display) + "' xdotool mousemove " + middle).c_str()), 0);
+    velkor::test::ProgramRun run(PROGRAM_PATH, folder.path(),
+                                 {{"--window", "800x600"},
+                                  {"SDL_VIDEODRIVER=x11", "SDL_AUDIODRIVER=dummy", "VELKOR_NO_MESSAGE_BOX=0",
+                                   "PATH=" + bin.string() + ":" + getenv("PATH")},
+                                  0});
+    ASSERT_TRUE(run.wait_for_output("SDL Video Driver: x11\n", velkor::test::hang_bound)) << run.output();
+    // Return on the focused "Load ROM", once the launcher is drawn.
+    ASSERT_TRUE(window_once(display, [](const velkor::test::Screenshot& shot) { return velkor::test::lit_pixels(shot) > 100; }));
+    ASSERT_TRUE(xdotool_key(display, "Return"));
+    ASSERT_TRUE(velkor::test::eventually([&] { return box_process(run.pid(), "--file-selection") != 0; }))
+        << "no box\n" << run.output();
+    run.signal(SIGTERM);
+    EXPECT_EQ(run.wait_exit(velkor::test::hang_bound), 0) << "the quit signal waited for the box\n" << run.output();
+    EXPECT_NE(run.output().find("[ERROR] This is not a valid ROM file.\n"), std::string::npos) << run.output();
+    EXPECT_EQ(orphans.leftovers(), "") << "outlived the program";
 }

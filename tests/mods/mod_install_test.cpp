@@ -2,9 +2,11 @@
 
 #include "velkor/mod_context.h"
 #include "velkor/mod_install.h"
+#include "velkor/platform/file_access.h"
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <functional>
 
 using namespace velkor::mods;
@@ -136,7 +138,8 @@ TEST(ModInstall, DropScenarios) {
              return std::list<fs::path>{d.file("a.nvm", nvm("a")),
                                         d.file("z.zip", zip_text({{"b.nvm", nvm("b")}, {"libb.so", "ELF"}}))};
          },
-         {"Unable to install a.nvm to mod directory."}, {"a.nvm.new", "b.nvm.new", "libb.so.new"}, Then::Cancel,
+         {"Unable to install a.nvm to mod directory: " + std::make_error_code(std::errc::file_exists).message() + "."},
+         {"a.nvm.new", "b.nvm.new", "libb.so.new"}, Then::Cancel,
          {"a.nvm.new"},
          [](Drop& d, const ModInstallation&) {
              EXPECT_EQ(read_text(d.outside / "target"), "keep");
@@ -200,8 +203,28 @@ TEST(ModInstall, DropScenarios) {
              return std::list<fs::path>{d.file("z.zip", std::string(bytes.begin(), bytes.end()))};
          },
          {"short.nvm in archive z.zip is damaged (the entry data does not match its declared size).",
-          "Failed to install z.zip to mod directory."},
+          "Failed to install z.zip to mod directory: c.nvm is damaged (the entry data does not match its checksum)."},
          {"g.nvm.new"}, Then::Cancel, {}},
+        {"a package whose end record lies",
+         [](Drop& d) {
+             std::string bytes = nvm("a");
+             bytes[bytes.size() - 6] ^= 0x01; // the end record's offset of the central directory
+             return std::list<fs::path>{d.file("a.nvm", bytes)};
+         },
+         {"a.nvm is not a valid zip or mod: the central directory is damaged."}, {}, Then::Cancel, {}},
+        {"a full disk",
+         [](Drop& d) {
+             // Every write into the mods folder fails as on a full disk (reset after the drop).
+             velkor::platform::set_file_faults_for_testing(
+                 [mods = d.folder.mods()](velkor::platform::FileOperation operation, const fs::path& path) {
+                     return operation == velkor::platform::FileOperation::Write && path.parent_path() == mods ? ENOSPC
+                                                                                                              : 0;
+                 });
+             return std::list<fs::path>{d.file("a.nvm", nvm("a")), d.file("z.zip", zip_text({{"b.nvm", nvm("b")}}))};
+         },
+         {"Unable to install a.nvm to mod directory: the disk is full.",
+          "Failed to install z.zip to mod directory: the disk is full."},
+         {}, Then::Cancel, {}},
     };
 
     for (const InstallCase& c : cases) {
@@ -210,6 +233,7 @@ TEST(ModInstall, DropScenarios) {
         ModInstallation installation;
         installation.error_messages.push_back("left from before");
         prepare_mod_installation(dropped, installation);
+        velkor::platform::set_file_faults_for_testing({});
         const std::vector<std::string> messages(installation.error_messages.begin(),
                                                 installation.error_messages.end());
         std::vector<std::string> expected = c.messages;

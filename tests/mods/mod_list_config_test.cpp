@@ -151,10 +151,12 @@ TEST(ModsJson, ABurstOfChangesIsOneWrite) {
 TEST(ModsJson, UnusableFilesAreKeptAsideAndAGoodBackupOutlivesTheNextSave) {
     const std::string good = R"({"enabled_mods": ["alpha"], "mod_order": ["beta", "alpha"]})";
     const std::string broken_backup = "not json";
+    const uint64_t over = velkor::mods::max_mods_config_size + 1;
     struct Case {
         const char* what;
         std::string main_file;  // empty: a folder stands in its place
         std::string reason;
+        uint64_t sparse_size = 0; // the file grown to this size, sparse
     } cases[] = {
         {"cut inside a value", "{\"enabled_mods\": [", "parse error at line 1, column 19: "},
         {"a number then NUL", std::string("123\0", 4), "contains a NUL byte at offset 3"},
@@ -162,6 +164,12 @@ TEST(ModsJson, UnusableFilesAreKeptAsideAndAGoodBackupOutlivesTheNextSave) {
          "contains a NUL byte at offset " + std::to_string(good.size())},
         {"an array", R"(["alpha"])", "an object is expected, the file holds an array"},
         {"a folder", "", "it is a folder, not a file"},
+        {"a number too large", R"({"enabled_mods": [1e999]})", "a number is out of range: '1e999' at line 1, column 23"},
+        {"a number too small", R"({"mod_order": ["beta"], "x": -1e400})",
+         "a number is out of range: '-1e400' at line 1, column 35"},
+        {"a byte over the cap", good, "mods.json is " + std::to_string(over) + " bytes, more than the " +
+                                          std::to_string(over - 1) + " a mod list file may hold",
+         over},
     };
     for (const Case& c : cases) {
         for (const bool good_backup : {true, false}) {
@@ -175,6 +183,9 @@ TEST(ModsJson, UnusableFilesAreKeptAsideAndAGoodBackupOutlivesTheNextSave) {
                 write_file(folder.mods_json() / "inside", "x");
             } else {
                 write_file(folder.mods_json(), c.main_file);
+            }
+            if (c.sparse_size != 0) {
+                fs::resize_file(folder.mods_json(), c.sparse_size);
             }
             write_file(backup, good_backup ? good : broken_backup);
             testing::internal::CaptureStderr();
@@ -190,6 +201,8 @@ TEST(ModsJson, UnusableFilesAreKeptAsideAndAGoodBackupOutlivesTheNextSave) {
             EXPECT_EQ(enabled_of(*context), std::vector<std::string>{good_backup ? "alpha" : "beta"});
             if (c.main_file.empty()) {
                 EXPECT_EQ(read_text(invalid / "inside"), "x");
+            } else if (c.sparse_size != 0) {
+                EXPECT_EQ(fs::file_size(invalid), c.sparse_size);
             } else {
                 EXPECT_EQ(read_text(invalid), c.main_file);
             }

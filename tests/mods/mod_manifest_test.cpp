@@ -64,6 +64,24 @@ TEST(ModManifest, RefusalsGiveTheirCodeParameterAndText) {
         {"a manifest then NUL and junk", manifest_json("mod").dump() + std::string("\0junk", 5), {},
          ModOpenError::FailedToParseManifest,
          "contains a NUL byte at offset " + std::to_string(manifest_json("mod").dump().size()), parse_text},
+        // Numbers too large for a double: a refusal like any other, never an exception.
+        {"a number too large", "{\"id\": \"a\", \"x\": 1e999}", {}, ModOpenError::FailedToParseManifest,
+         "a number is out of range: '1e999' at line 1, column 22", parse_text},
+        {"a number too small on line 2", "{\"id\": \"a\",\n \"x\": [-1e+9999]}", {},
+         ModOpenError::FailedToParseManifest, "a number is out of range: '-1e+9999' at line 2, column 15", parse_text},
+        {"a number of 400 digits", "[1" + std::string(399, '0') + "]", {}, ModOpenError::FailedToParseManifest,
+         "a number is out of range: '1" + std::string(63, '0') + "...' at line 1, column 401", parse_text},
+        // The bytes the parser read last reach the log line only as printable text, and a long
+        // token only in part.
+        {"raw bytes last read", "{\"id\": \xff\xfe\x07}", {}, ModOpenError::FailedToParseManifest,
+         "parse error at line 1, column 8: syntax error while parsing value - invalid literal; last read: '\"id\": "
+         "\\xFF'",
+         parse_text},
+        {"a long string cut short", "{\"id\": \"" + std::string(300, 'a') + "\x01\"}", {},
+         ModOpenError::FailedToParseManifest,
+         "parse error at line 1, column 309: syntax error while parsing value - invalid string: control character "
+         "U+0001 (SOH) must be escaped to \\u0001; last read: '\"" + std::string(63, 'a') + "...'",
+         parse_text},
         {"array root", "[1, 2]", {}, ModOpenError::InvalidManifestSchema,
          "an object is expected, the file holds an array", schema_text},
         {"number root", "123", {}, ModOpenError::InvalidManifestSchema, "an object is expected, the file holds a number",

@@ -4,10 +4,12 @@
 
 #include <gtest/gtest.h>
 
+#include "file_faults.h"
 #include "own_process.h"
 
 using namespace velkor::mods;
 using namespace velkor::mods::test;
+namespace platform = velkor::platform;
 
 namespace {
 
@@ -62,12 +64,119 @@ TEST(ModScan, OpensPackagesInNameOrderAndReportsFailures) {
     EXPECT_TRUE(get_details_for_mod("pack")->runtime_toggleable);
 }
 
-TEST(ModScan, AnEmptyFolderOpensNothingAndAMissingOneThrows) {
+TEST(ModScan, AnEmptyFolderOpensNothing) {
     ConfigFolder folder;
     ModContext context;
     EXPECT_TRUE(context.scan_mod_folder(folder.mods()).empty());
     EXPECT_TRUE(context.get_mod_details("").empty());
-    EXPECT_THROW(context.scan_mod_folder(folder.root() / "absent"), fs::filesystem_error);
+}
+
+// A mods folder that cannot be listed (missing, or without access) opens no mod of it and says
+// so in one line naming it and why; nothing is thrown, and a later scan that can list it opens
+// its mods again.
+TEST(ModScan, AFolderThatCannotBeListedOpensNoModOfItAndSaysWhy) {
+    ConfigFolder folder;
+    ModContext context;
+    context.register_game(test_game);
+    write_zip(folder.mods() / "a.nvm", {{"mod.json", manifest_json("a").dump()}});
+    const fs::path absent = folder.root() / "absent";
+    const std::string denied = std::make_error_code(std::errc::permission_denied).message();
+    const std::string missing = std::make_error_code(std::errc::no_such_file_or_directory).message();
+    auto scan = [&](const fs::path& mods, std::vector<ModOpenErrorDetails>& errors) {
+        testing::internal::CaptureStderr();
+        EXPECT_NO_THROW(errors = context.scan_mod_folder(mods));
+        return testing::internal::GetCapturedStderr();
+    };
+    std::vector<ModOpenErrorDetails> errors;
+    {
+        const velkor::test::FileFaults locked(velkor::platform::FileOperation::List, EACCES,
+                                              [&](const fs::path& path) { return path == folder.mods(); });
+        EXPECT_EQ(scan(folder.mods(), errors),
+                  "[ERROR] The mods folder \"" + folder.mods().string() + "\" cannot be read (" + denied +
+                      "); no mod of it is opened.\n");
+    }
+    EXPECT_TRUE(errors.empty());
+    EXPECT_TRUE(context.get_mod_details("").empty());
+    EXPECT_EQ(context.mods_folder_error(), denied);
+    EXPECT_EQ(scan(absent, errors), "[ERROR] The mods folder \"" + absent.string() + "\" cannot be read (" + missing +
+                                        "); no mod of it is opened.\n");
+    EXPECT_EQ(context.mods_folder_error(), missing);
+    EXPECT_EQ(scan(folder.mods(), errors), "");
+    EXPECT_TRUE(context.mods_folder_error().empty());
+    EXPECT_TRUE(context.get_details_for_mod("a").has_value());
+}
+
+// A package or a folder that cannot be read, as a user without access meets them, is refused
+// with the system's reason; the scan goes on with the others.
+TEST(ModScan, UnreadablePackagesAndFoldersAreRefusedSayingWhy) {
+    ConfigFolder folder;
+    ModContext context;
+    context.register_game(test_game);
+    write_zip(folder.mods() / "locked.nvm", {{"mod.json", manifest_json("locked").dump()}});
+    write_folder(folder.mods() / "closed", {{"mod.json", manifest_json("closed").dump()}});
+    write_folder(folder.mods() / "secret", {{"mod.json", manifest_json("secret").dump()}});
+    write_zip(folder.mods() / "open.nvm", {{"mod.json", manifest_json("open").dump()}});
+    // The suite runs as root: the refusals come through the seam, as the system gives them.
+    platform::set_file_faults_for_testing([&](platform::FileOperation operation, const fs::path& path) {
+        const bool read = operation == platform::FileOperation::Read;
+        if ((read && path == folder.mods() / "locked.nvm") || (read && path == folder.mods() / "secret" / "mod.json") ||
+            (operation == platform::FileOperation::Status && path.parent_path() == folder.mods() / "closed")) {
+            return EACCES;
+        }
+        return 0;
+    });
+    testing::internal::CaptureStdout();
+    const std::vector<ModOpenErrorDetails> errors = context.scan_mod_folder(folder.mods());
+    const std::string printed = testing::internal::GetCapturedStdout();
+    platform::set_file_faults_for_testing({});
+    const std::string denied = std::make_error_code(std::errc::permission_denied).message();
+    ASSERT_EQ(errors.size(), 3u) << printed;
+    const std::pair<fs::path, std::string> expected[] = {
+        {folder.mods() / "closed", "its folder cannot be read: " + denied},
+        {folder.mods() / "locked.nvm", denied},
+        {folder.mods() / "secret", "mod.json cannot be read: " + denied},
+    };
+    for (size_t i = 0; i < errors.size(); i++) {
+        EXPECT_EQ(errors[i].mod_path, expected[i].first);
+        EXPECT_EQ(errors[i].error, ModOpenError::FileError) << error_to_string(errors[i].error);
+        EXPECT_EQ(errors[i].error_param, expected[i].second);
+    }
+    EXPECT_EQ(printed.find("CreateFileW"), std::string::npos) << printed;
+    EXPECT_TRUE(context.get_details_for_mod("open").has_value());
+}
+
+// Every member a package's archive leaves out is named by the scan, with why.
+TEST(ModScan, MembersAPackageLeavesOutAreNamed) {
+    ConfigFolder folder;
+    ModContext context;
+    context.register_game(test_game);
+    const fs::path package = folder.mods() / "a.nvm";
+    std::vector<velkor::zip::test::TestZipEntry> entries(3);
+    entries[0].name = "mod.json";
+    const std::string manifest = manifest_json("a").dump();
+    entries[0].data.assign(manifest.begin(), manifest.end());
+    entries[1].name = "../outside.bin";
+    entries[1].data = {1, 2, 3};
+    entries[2].name = "huge.bin";
+    entries[2].data.assign(16, 0);
+    entries[2].method = 8;
+    entries[2].declaredUncompressedSize = uint64_t(5) << 30;
+    entries[2].zip64 = true;
+    const std::vector<uint8_t> bytes = velkor::zip::test::writeTestZip(entries);
+    write_file(package, std::string(bytes.begin(), bytes.end()));
+    testing::internal::CaptureStdout();
+    EXPECT_TRUE(context.scan_mod_folder(folder.mods()).empty());
+    const std::string printed = testing::internal::GetCapturedStdout();
+    EXPECT_NE(printed.find("[WARN] ../outside.bin in archive " + package.string() +
+                           " has a name that leads out of the archive.\n"),
+              std::string::npos)
+        << printed;
+    EXPECT_NE(printed.find("[WARN] huge.bin in archive " + package.string() + " is " +
+                           std::to_string(uint64_t(5) << 30) + " bytes, more than the " +
+                           std::to_string(ZipModFileHandle::max_read_size) + " a member of an archive may hold.\n"),
+              std::string::npos)
+        << printed;
+    EXPECT_TRUE(context.get_details_for_mod("a").has_value());
 }
 
 TEST(ModScan, ARescanForgetsThePreviousMods) {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <sys/stat.h>
 #include <sys/wait.h>
 
 #include <cstdio>
@@ -18,8 +19,8 @@ struct ToolRun {
     std::string output;
 };
 
-ToolRun run_tool(const std::string& arguments) {
-    const std::string command = std::string(TOOL_PATH) + " " + arguments + " 2>&1";
+ToolRun run_tool(const std::string& arguments, const std::string& prefix = "") {
+    const std::string command = prefix + std::string(TOOL_PATH) + " " + arguments + " 2>&1";
     FILE* pipe = ::popen(command.c_str(), "r");
     std::string output;
     char buffer[512];
@@ -162,4 +163,52 @@ TEST(ModTool, RefusalsNameTheirReasonAndNothingStopsTheTool) {
                               ": Error reading mod file(s) (" + reason + ")"),
               std::string::npos)
         << run.output;
+}
+
+// A number too large for a double refuses its mod, named, while the others load; a FIFO named on
+// the command line is refused at once, never opened; an archive whose end record lies is refused
+// by check and install with the reader's reason.
+TEST(ModTool, NumbersTooLargePipesAndLyingArchivesAreRefusalsThatSayWhy) {
+    velkor::test::TempFolder root("velkor_mod_tool");
+    const fs::path config = root.path() / "config";
+    const std::string base = "--config " + config.string() + " ";
+    nlohmann::json manifest = manifest_json("big");
+    manifest["game_id"] = "gvda";
+    std::string text = manifest.dump();
+    text.insert(text.size() - 1, ",\"x\":1e999");
+    write_file(config / "mods" / "big" / "mod.json", text);
+    write_file(config / "mods" / "good.nvm", package("good"));
+    const std::string refused = "Failed to parse mod's mod.json (a number is out of range: '1e999' at line 1, column " +
+                                std::to_string(text.size() - 1) + ")";
+
+    ToolRun run = run_tool(base + "check " + (config / "mods" / "big").string());
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_EQ(run.output, (config / "mods" / "big").string() + ": " + refused + "\n");
+    run = run_tool(base + "scan");
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_NE(run.output.find("Opening mod good\n"), std::string::npos) << run.output;
+    EXPECT_NE(run.output.find("Error opening mod " + (config / "mods" / "big").string() + ": " + refused + "\n"),
+              std::string::npos)
+        << run.output;
+    run = run_tool(base + "order");
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output, "0 good 1.0.0 off\n");
+
+    // Bounded, so that a tool that waits for a writer fails here instead of hanging.
+    const fs::path pipe = root.path() / "pipe.nvm";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
+    run = run_tool(base + "check " + pipe.string(), "timeout 60 ");
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_EQ(run.output, pipe.string() + ": Mod is not a file or folder (it is a pipe)\n");
+
+    std::string lying = package("liar");
+    lying[lying.size() - 6] ^= 0x01; // the end record's offset of the central directory
+    write_file(root.path() / "liar.nvm", lying);
+    run = run_tool(base + "check " + (root.path() / "liar.nvm").string());
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_EQ(run.output, (root.path() / "liar.nvm").string() +
+                              ": Mod is an invalid zip file (the central directory is damaged)\n");
+    run = run_tool(base + "install " + (root.path() / "liar.nvm").string());
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_EQ(run.output, "liar.nvm is not a valid zip or mod: the central directory is damaged.\nNothing was installed.\n");
 }

@@ -1,7 +1,8 @@
 // Hand-over cost between two game threads, next to a bare semaphore ping-pong on the same
 // machine. Each round trip is two hand-overs. Both pairs of threads are pinned to the same two
 // CPUs (the first two the process may use: `taskset -c A,B` picks them), and the rounds of the
-// two alternate; the figures are medians of the rounds, the ratio the median of each round's.
+// two alternate; the figures are medians of the rounds, the ratios the median and the minimum of
+// each round's, printed against the project's goal of 1.5x.
 // A cache line's transfer between two cores takes longer or shorter with its physical address,
 // so each round puts what it hands over in new memory: the bare pair's semaphores, and the
 // bouncing game thread with its record, its host side and the two queues.
@@ -26,6 +27,9 @@
 namespace {
 
 using Clock = std::chrono::steady_clock;
+
+// The project's goal for a game thread's round trip against the bare semaphore pair's.
+constexpr double goal_ratio = 1.5;
 
 int g_cpus[2] = {-1, -1};
 
@@ -164,10 +168,15 @@ int main(int argc, char** argv) {
                 *std::min_element(g_bare.begin(), g_bare.end()), *std::max_element(g_bare.begin(), g_bare.end()));
     std::printf("game thread round trip:    %.0f ns (min %.0f, max %.0f)\n", median(g_game),
                 *std::min_element(g_game.begin(), g_game.end()), *std::max_element(g_game.begin(), g_game.end()));
+    // Each round's ratio sets the game pair against a bare round run just before it, on the same
+    // CPUs: a busy machine slows both alike. The minimum is the round least disturbed.
     const double ratio = median(ratios);
-    std::printf("game / bare: %.2fx (min %.2fx, max %.2fx); goal <= 2.00x %s\n", ratio,
-                *std::min_element(ratios.begin(), ratios.end()), *std::max_element(ratios.begin(), ratios.end()),
-                ratio <= 2.0 ? "met" : "NOT met");
+    const double least = *std::min_element(ratios.begin(), ratios.end());
+    std::printf("game / bare, each round against the bare round before it: median %.2fx, minimum %.2fx, maximum "
+                "%.2fx\n",
+                ratio, least, *std::max_element(ratios.begin(), ratios.end()));
+    std::printf("goal: game / bare <= %.2fx; the median %s it, the minimum %s it\n", goal_ratio,
+                ratio <= goal_ratio ? "meets" : "does NOT meet", least <= goal_ratio ? "meets" : "does NOT meet");
     std::fflush(stdout);
     std::quick_exit(0);
 }

@@ -141,6 +141,11 @@ TEST(UserConfiguration, BadFilesGiveTheDefaultsAndFalse) {
         {std::string("123\0", 4), "qeld.json: contains a NUL byte at offset 3"},
         {object + std::string("\0junk", 5), "qeld.json: contains a NUL byte at offset " + std::to_string(object.size())},
         {R"([])", "qeld.json: an object is expected, the file holds an array"},
+        // The reading path's words for a number too large for a double.
+        {R"({"configuration": {"aspectTarget": 1e999}})",
+         "JSON parsing error: a number is out of range: '1e999' at line 1, column 40\n"},
+        {R"({"configuration": {"resolutionMultiplier": -1e400}})",
+         "JSON parsing error: a number is out of range: '-1e400' at line 1, column 49\n"},
         {R"(null)", "qeld.json: an object is expected, the file holds null"},
         {R"("configuration")", "qeld.json: an object is expected, the file holds a string"},
     };

@@ -104,6 +104,7 @@ public:
     }
 
     void signal(int sig) { kill(pid_, sig); }
+    pid_t pid() const { return pid_; }
 
     /// Waits for the exit; the exit code, -signal when killed, or -1000 on time-out.
     int wait_exit(std::chrono::milliseconds timeout) {

@@ -41,6 +41,20 @@ public:
         std::copy(it->second.begin(), it->second.end(), destination);
         return true;
     }
+    /// The first bytes; `hugePath` starts as a 4x4 PNG does.
+    bool loadFront(const std::string& path, uint8_t* destination, uint64_t count, std::string* problem) override {
+        fronts++;
+        Bytes head = test::pngHeaderOnly(4, 4);
+        head.resize(256, 0x5A);
+        const auto it = files.find(path);
+        const Bytes* bytes = path == hugePath ? &head : it != files.end() ? &it->second : nullptr;
+        if (bytes == nullptr || bytes->size() < count) {
+            if (problem != nullptr) *problem = "not in memory";
+            return false;
+        }
+        std::copy_n(bytes->begin(), size_t(count), destination);
+        return true;
+    }
     uint64_t getSize(const std::string& path) override {
         log->add(path);
         if (onSize) onSize(path);
@@ -72,6 +86,7 @@ public:
     /// Called as a size is asked for, before it is answered.
     std::function<void(const std::string&)> onSize;
     std::atomic<int> loads{0};
+    std::atomic<int> fronts{0};
     std::shared_ptr<QueryLog> log = std::make_shared<QueryLog>();
 };
 

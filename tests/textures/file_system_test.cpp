@@ -106,7 +106,7 @@ TEST(FileSystemZip, DamagedMembersFailToLoadAndAreNamed) {
     EXPECT_FALSE(zip->loadAll("short.dds", all, &problem));
     EXPECT_EQ(problem, "the file is not in the pack");
     const std::string archive = (dir.path() / "pack.qdz").string();
-    EXPECT_EQ(zip->damagedFiles(),
+    EXPECT_EQ(zip->leftOutFiles(),
               (std::vector<std::string>{
                   "p/short.dds in archive " + archive + " is damaged (the entry data does not match its declared size)",
                   "p/secret.dds in archive " + archive + " is encrypted"}));
@@ -123,15 +123,28 @@ TEST(FileSystemZip, CanonicalFormsStayInsideThePack) {
     EXPECT_EQ(zip->makeCanonical("a/../../x"), "");
 }
 
-TEST(FileSystemZip, ArchivesThatDoNotOpen) {
+// An archive that does not open says why, in words of the archive or of the system, and prints
+// nothing itself.
+TEST(FileSystemZip, ArchivesThatDoNotOpenSayWhy) {
     TempDir dir;
     dir.write("empty.qdz", Bytes{});
     dir.write("text.qdz", std::string("not a zip"));
-    testing::internal::CaptureStderr();
-    EXPECT_EQ(FileSystemZip::create(dir.path() / "empty.qdz"), nullptr);
-    EXPECT_EQ(testing::internal::GetCapturedStderr().rfind("CreateFileMappingW failed with error ", 0), 0u);
-    EXPECT_EQ(FileSystemZip::create(dir.path() / "text.qdz"), nullptr);
-    EXPECT_EQ(FileSystemZip::create(dir.path() / "missing.qdz"), nullptr);
+    Bytes lying = writeTestZip({{.name = "a.dds", .data = bytesOf("a")}});
+    lying[lying.size() - 6] ^= 0x01; // the end record's offset of the central directory
+    dir.write("lying.qdz", lying);
+    const std::pair<const char*, std::string> cases[] = {
+        {"empty.qdz", "not a zip archive"},
+        {"text.qdz", "not a zip archive"},
+        {"lying.qdz", "the central directory is damaged"},
+        {"missing.qdz", std::make_error_code(std::errc::no_such_file_or_directory).message()},
+    };
+    for (const auto& [name, reason] : cases) {
+        std::string problem;
+        testing::internal::CaptureStderr();
+        EXPECT_EQ(FileSystemZip::create(dir.path() / name, "", &problem), nullptr) << name;
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "") << name;
+        EXPECT_EQ(problem, reason) << name;
+    }
 }
 
 TEST(FileSystemDirectory, IteratesRegularFilesOnly) {
@@ -192,6 +205,61 @@ TEST(FileSystemDirectory, RefusesPathsThatLeaveTheRoot) {
     std::vector<std::string> names = listed(directory);
     std::sort(names.begin(), names.end());
     EXPECT_EQ(names, (std::vector<std::string>{"inside.dds", "link-in.dds"}));
+}
+
+
+// A pack image is judged by its first bytes before it is read whole: a member that inflates to
+// zeros, or whose header names an image far smaller than the size it declares, is refused
+// naming it, and no buffer of the declared size is ever made. Folder and archive alike.
+TEST(PackImages, AreJudgedByTheirHeaderBeforeTheyAreReadWhole) {
+    TempDir dir;
+    const uint64_t declared = uint64_t(1) << 30;
+    const Bytes good = test::makePNG(4, 4, test::patternPixels(4, 4));
+    Bytes padded = test::makePNG(1, 1, test::patternPixels(1, 1));
+    padded.resize(4096, 0);
+    const Bytes dds = test::makeDDS({.width = 4, .height = 4, .data = Bytes(64, 1)});
+    auto lying = [&](const char* name, const Bytes& front) {
+        return TestZipEntry{.name = name, .data = front, .method = 8, .declaredUncompressedSize = declared};
+    };
+    dir.write("pack.qdz", writeTestZip({lying("zeros.png", Bytes(4096, 0)), lying("padded.png", padded),
+                                        lying("big.dds", dds), {.name = "good.png", .data = good, .method = 8}}));
+    dir.write("folder/padded.png", padded);
+    fs::resize_file(dir.path() / "folder/padded.png", declared); // sparse
+    dir.write("folder/good.png", good);
+    std::unique_ptr<FileSystem> zip = FileSystemZip::create(dir.path() / "pack.qdz");
+    ASSERT_NE(zip, nullptr);
+    FileSystemDirectory folder(dir.path() / "folder");
+    const std::string archive = (dir.path() / "pack.qdz").string();
+    const std::string declares = "it declares " + std::to_string(declared) + " bytes, more than ";
+    struct Case {
+        FileSystem* fileSystem;
+        const char* path;
+        std::string problem; // empty: read whole
+    };
+    const Case cases[] = {
+        {zip.get(), "zeros.png", "missing PNG signature"},
+        {zip.get(), "padded.png", declares + "a 1x1 image needs"},
+        {zip.get(), "big.dds", declares + "a 4x4 image needs"},
+        {zip.get(), "good.png", ""},
+        {&folder, "padded.png", declares + "a 1x1 image needs"},
+        {&folder, "good.png", ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.path);
+        std::vector<uint8_t> bytes;
+        testing::internal::CaptureStderr();
+        const bool read = readPackImage(*c.fileSystem, c.path, bytes);
+        const std::string err = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(read, c.problem.empty());
+        if (c.problem.empty()) {
+            EXPECT_EQ(bytes, good);
+            EXPECT_EQ(err, "");
+        } else {
+            EXPECT_EQ(err, "Image " + std::string(c.path) + " of texture pack " + c.fileSystem->location() +
+                               " is not used: " + c.problem + ".\n");
+            EXPECT_LT(bytes.capacity(), size_t(1) << 20) << "a buffer of the declared size was made";
+        }
+    }
 }
 
 } // namespace

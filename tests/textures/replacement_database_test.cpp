@@ -139,9 +139,12 @@ TEST(ReplacementDatabase, ReadingTheBytesReadsAsTheParsedDocument) {
         "",
     };
     for (const std::string& text : texts) {
+        // A text that is no JSON is refused by both; their words are the reading path's.
         std::string fromDocument;
         try {
             fromDocument = describe(ReplacementDatabase(json::parse(text)));
+        } catch (const json::parse_error&) {
+            fromDocument = "not JSON";
         } catch (const json::exception& error) {
             fromDocument = std::string("error ") + error.what();
         }
@@ -149,10 +152,32 @@ TEST(ReplacementDatabase, ReadingTheBytesReadsAsTheParsedDocument) {
         std::string fromBytes;
         try {
             fromBytes = describe(ReplacementDatabase::parse(bytes.data(), bytes.size()));
+        } catch (const ReplacementDatabaseParseError&) {
+            fromBytes = "not JSON";
         } catch (const json::exception& error) {
             fromBytes = std::string("error ") + error.what();
         }
         EXPECT_EQ(fromBytes, fromDocument) << text;
+    }
+}
+
+// A text that is no JSON document is refused with the reading path's words: a number too large
+// for a double among them, which the parser alone would raise as another kind of error.
+TEST(ReplacementDatabase, ParseRefusesATextThatIsNoDocumentWithItsReason) {
+    const std::pair<std::string, std::string> cases[] = {
+        {R"({"configuration":{"hashVersion":1e999}})", "a number is out of range: '1e999' at line 1, column 37"},
+        {R"({"textures":[{"path":"a","hashes":{"qeld":-1e400}}])", "a number is out of range: '-1e400' at line 1, column 48"},
+        {"{\"extraFiles\":[\"\xff\"]}", "parse error at line 1, column 17: syntax error while parsing value - invalid "
+                                        "string: ill-formed UTF-8 byte; last read: '\"\\xFF'"},
+    };
+    for (const auto& [text, reason] : cases) {
+        const std::vector<uint8_t> bytes = bytesOf(text);
+        try {
+            ReplacementDatabase::parse(bytes.data(), bytes.size());
+            ADD_FAILURE() << "read " << text;
+        } catch (const ReplacementDatabaseParseError& error) {
+            EXPECT_EQ(std::string(error.what()), reason) << text;
+        }
     }
 }
 

@@ -1,4 +1,5 @@
 #include "eventually.h"
+#include "file_faults.h"
 #include "pack_fixtures.h"
 #include "zip_writer.h"
 
@@ -118,6 +119,20 @@ TEST(ReplacementPack, FailuresAndTheirMessages) {
     dir.write("nul.qdz", writeTestZip({{.name = "qeld.json", .data = bytesOf(nulDatabase)},
                                        {.name = "ui/button.dds", .data = validImage()}}));
     dir.write("array/qeld.json", std::string(R"([{"path":"ui/button"}])"));
+    // Numbers too large for a double, and bytes that the log line must not carry raw.
+    dir.write("huge/qeld.json", std::string(R"({"configuration":{"hashVersion":1e999}})"));
+    dir.write("negative.qdz", writeTestZip({{.name = "qeld.json", .data = bytesOf(R"({"textures":[-1e400]})")}}));
+    dir.write("raw/qeld.json", std::string("{\"textures\":\xff\xfe}"));
+    Bytes lying = writeTestZip({{.name = "qeld.json", .data = bytesOf(kDatabase)}});
+    lying[lying.size() - 6] ^= 0x01; // the end record's offset of the central directory
+    dir.write("lying.qdz", lying);
+    dir.write("locked.qdz", writeTestZip({{.name = "qeld.json", .data = bytesOf(kDatabase)}}));
+    const velkor::test::FileFaults locked(velkor::platform::FileOperation::Read, EACCES,
+                                          [](const fs::path& path) { return path.filename() == "locked.qdz"; });
+    const auto cannotOpen = [&](const char* name, const std::string& reason) {
+        return "Texture pack " + (dir.path() / name).string() + " cannot be opened: " + reason +
+               ".\nFailed to load file system as a pack for replacements.\n";
+    };
 
     struct Case {
         const char* what;
@@ -126,7 +141,11 @@ TEST(ReplacementPack, FailuresAndTheirMessages) {
         std::string messageStart;
     };
     const Case cases[] = {
-        {"truncated archive", dir.path() / "truncated.qdz", false, "Failed to load file system as a pack for replacements.\n"},
+        {"truncated archive", dir.path() / "truncated.qdz", false, cannotOpen("truncated.qdz", "not a zip archive")},
+        {"archive whose end record lies", dir.path() / "lying.qdz", false,
+         cannotOpen("lying.qdz", "the central directory is damaged")},
+        {"archive that cannot be read", dir.path() / "locked.qdz", false,
+         cannotOpen("locked.qdz", std::make_error_code(std::errc::permission_denied).message())},
         {"missing path", dir.path() / "missing", false, "Failed to identify what type of filesystem the path is.\n"},
         {"database of the wrong shape", dir.path() / "badjson", true, "JSON parsing error: "},
         {"database that is not JSON", dir.path() / "syntax", true, "JSON parsing error: "},
@@ -134,6 +153,13 @@ TEST(ReplacementPack, FailuresAndTheirMessages) {
         {"archived database with a NUL byte", dir.path() / "nul.qdz", true, nulMessage},
         {"database that is an array", dir.path() / "array", true,
          "qeld.json: an object is expected, the file holds an array\n"},
+        {"database with a number too large", dir.path() / "huge", true,
+         "JSON parsing error: a number is out of range: '1e999' at line 1, column 37\n"},
+        {"archived database with a number too small", dir.path() / "negative.qdz", true,
+         "JSON parsing error: a number is out of range: '-1e400' at line 1, column 19\n"},
+        {"database with raw bytes", dir.path() / "raw", true,
+         "JSON parsing error: parse error at line 1, column 13: syntax error while parsing value - invalid literal; "
+         "last read: '\"textures\":\\xFF'\n"},
         {"database that cannot be read", dir.path() / "damaged.qdz", true,
          "Failed to read qeld.json: bad local file header.\n"},
         {"database with a changed byte", dir.path() / "changed.qdz", true,
@@ -148,7 +174,9 @@ TEST(ReplacementPack, FailuresAndTheirMessages) {
         Loaded r = load(c.path);
         EXPECT_EQ(r.ok, c.ok) << c.what;
         EXPECT_EQ(r.err.rfind(c.messageStart, 0), 0u) << c.what << ": " << r.err;
-        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), c.messageStart.empty() ? 0 : 1) << c.what;
+        EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'),
+                  c.messageStart.empty() ? 0 : std::max<long>(1, std::count(c.messageStart.begin(), c.messageStart.end(), '\n')))
+            << c.what;
         EXPECT_TRUE(r.pack.layerMap.empty()) << c.what;
         EXPECT_TRUE(r.pack.lowMipTextures.empty()) << c.what;
     }
@@ -374,8 +402,37 @@ TEST(PackChecker, NamesEveryRefusedImageAndDamagedMember) {
               std::string::npos)
         << members.out;
     EXPECT_NE(members.out.find("images checked 2, failed 1\n"), std::string::npos) << members.out;
-    EXPECT_NE(members.out.find("damaged members 1\n"), std::string::npos) << members.out;
+    EXPECT_NE(members.out.find("members left out 1\n"), std::string::npos) << members.out;
     EXPECT_EQ(runChecker("--decode").status, 2);
+}
+
+// A member the archive leaves out, over the size cap (never inflated) or named to lead out of the
+// archive, is named by the loader's line and fails the check; so does a member that declares far
+// more bytes than its header can need, refused before it is read whole.
+TEST(PackChecker, MembersLeftOutOrLargerThanTheirHeaderNeedsFailTheCheck) {
+    TempDir dir;
+    const Bytes good = test::makePNG(4, 4, test::patternPixels(4, 4));
+    Bytes padded = test::makePNG(1, 1, test::patternPixels(1, 1));
+    padded.resize(4096, 0);
+    const uint64_t bomb = uint64_t(10) << 30;
+    const fs::path archive = dir.path() / "pack.qdz";
+    dir.write("pack.qdz", writeTestZip({{.name = "qeld.json", .data = bytesOf(kDatabase)},
+                                        {.name = "ui/button.png", .data = good},
+                                        {.name = "ui/bomb.png", .data = Bytes(64, 0), .method = 8,
+                                         .declaredUncompressedSize = bomb, .zip64 = true},
+                                        {.name = "../escape.png", .data = good},
+                                        {.name = "ui/padded.png", .data = padded, .method = 8,
+                                         .declaredUncompressedSize = uint64_t(1) << 30}}));
+    const CheckerRun run = runChecker(archive.string());
+    EXPECT_EQ(run.status, 1) << run.out;
+    for (const std::string& line :
+         {"ui/bomb.png in archive " + archive.string() + " is " + std::to_string(bomb) +
+              " bytes, more than the 1073741824 a member of an archive may hold.\n",
+          "../escape.png in archive " + archive.string() + " has a name that leads out of the archive.\n",
+          std::string("ui/padded.png: it declares 1073741824 bytes, more than a 1x1 image needs\n"),
+          std::string("images checked 2, failed 1\n"), std::string("members left out 2\n")}) {
+        EXPECT_NE(run.out.find(line), std::string::npos) << line << run.out;
+    }
 }
 
 // A database above the cap of a pack's database (here one the archive index left out as too

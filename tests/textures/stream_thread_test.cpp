@@ -111,7 +111,7 @@ TEST_F(StreamThreads, AnEmptyFileCountsInTheAverageStreamTime) {
 TEST_F(StreamThreads, FailuresDropOnlyTheirFileWithALineNamingIt) {
     layer->files["bad.png"] = {0x89, 'P', 'N', 'G', 1, 2, 3};
     layer->throwingPath = "throws.png";
-    layer->hugePath = "huge.png"; // a buffer of its size cannot be made
+    layer->hugePath = "huge.png"; // a 4x4 image that declares more bytes than memory holds
     testing::internal::CaptureStderr();
     for (const char* path : {"bad.png", "throws.png", "huge.png", "a.png"}) {
         const size_t before = served().size();
@@ -123,7 +123,8 @@ TEST_F(StreamThreads, FailuresDropOnlyTheirFileWithALineNamingIt) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(),
               "Image bad.png is not used: missing PNG signature.\n"
               "Image throws.png is not used: unreadable.\n"
-              "Image huge.png is not used: its 18446744073709551615 bytes cannot be held in memory.\n");
+              "Image huge.png is not used: it declares 18446744073709551615 bytes, more than a 4x4 image needs.\n");
+    EXPECT_EQ(layer->loads, 1) << "only a.png was read whole";
     EXPECT_TRUE(loaded) << "a.png never reached the upload thread";
     EXPECT_EQ(loadedCount(), 1u) << "only a.png came out";
     EXPECT_NE(cache->withTextureTable([](TextureTable& t) { return t.replacementMap.getFromRelativePath(0, "a.png"); }),

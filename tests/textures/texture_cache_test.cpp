@@ -410,7 +410,8 @@ TEST_F(FoundReplacements, AnExceptionOrAFailedFileDropsOnlyItsEntry) {
     EXPECT_NE(replacementOf(5), nullptr);
     // Each dropped image is named once, with the reason.
     for (const char* line : {"Image throws.png is not used: unreadable.\n",
-                             "Image huge.png is not used: its 18446744073709551615 bytes cannot be held in memory.\n",
+                             "Image huge.png is not used: it declares 18446744073709551615 bytes, more than a 4x4 "
+                             "image needs.\n",
                              "Image bad.png is not used: missing PNG signature.\n",
                              "Image missing.png is not used: the file is empty or not in the pack.\n"}) {
         EXPECT_NE(err.find(line), std::string::npos) << line << err;

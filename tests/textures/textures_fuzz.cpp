@@ -38,6 +38,9 @@ public:
         std::copy(it->second.begin(), it->second.begin() + std::ptrdiff_t(size), destination);
         return true;
     }
+    bool loadFront(const std::string& path, uint8_t* destination, uint64_t count, std::string* problem) override {
+        return load(path, destination, count, problem);
+    }
     uint64_t getSize(const std::string& path) override {
         auto it = files_.find(path);
         return it != files_.end() ? it->second.size() : 0;

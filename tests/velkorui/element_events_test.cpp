@@ -246,7 +246,7 @@ namespace {
 class RootProbe : public RootNavigation {
 public:
     void element_hovered(Element* element) override { calls.push_back("hovered " + element->get_id()); }
-    void focus_changed() override { calls.push_back("focus changed"); }
+    void focus_changed(Element* element) override { calls.push_back("focused " + element->get_id()); }
     void forget_element(Element* element) override { calls.push_back("forget " + element->get_id()); }
     Element* get_last_focused_element() const override { return last; }
     std::vector<std::string> calls;
@@ -264,7 +264,7 @@ TEST_F(ElementEventsTest, TheRootHearsOfHoverFocusAndDestruction) {
     a_.open();
     inner_->enable_focus();
     ASSERT_TRUE(inner_->focus());
-    EXPECT_EQ(probe.calls, (std::vector<std::string>{"focus changed"}));
+    EXPECT_EQ(probe.calls, (std::vector<std::string>{"focused " + inner_->get_id()}));
     probe.calls.clear();
     const std::string inner_id = inner_->get_id();
     a_.destroy_element(inner_);

@@ -146,6 +146,30 @@ TEST_F(MenusTest, EachKindShowsItsButtonsAndFocus) {
     EXPECT_EQ(get_prompt_view().cancel_style, ButtonStyle::Basic);
 }
 
+// The box hides the page behind it, and its text (the reset and restore questions among them)
+// spaces its lines by 1.3 of its size: descenders keep clear of the next line.
+TEST_F(MenusTest, APromptsBoxIsOpaqueAndItsLinesAreSpacedApart) {
+    VELKOR_TEST_IN_OWN_PROCESS();
+    start_ui();
+    open_info_prompt("Reset", "Every binding goes back to its default: gjpqy.\nThe saved file changes too.", "OK", {},
+                     ButtonStyle::Tertiary);
+    const PromptView view = get_prompt_view();
+    ASSERT_TRUE(view.shown);
+    docui::Context* context = detail::ui_state()->rml_context;
+    context->SetDimensions({1600, 1200});
+    context->SetDensityIndependentPixelRatio(1200.0f / 1080.0f);
+    context->Update();
+    docui::Element* label = view.text_label->get_rml_element();
+    EXPECT_EQ(label->GetParentNode()->GetComputedValues().background_color.alpha, 255) << "the box lets the page through";
+    ASSERT_EQ(label->GetNumChildren(), 1);
+    const auto* text = dynamic_cast<const docui::ElementText*>(label->GetChild(0));
+    ASSERT_NE(text, nullptr);
+    ASSERT_EQ(text->GetFragments().size(), 2u);
+    const float size = label->GetComputedValues().font_size;
+    EXPECT_NEAR(text->GetFragments()[1].position.y - text->GetFragments()[0].position.y, 1.3f * size, 0.5f)
+        << "at " << size << " px";
+}
+
 TEST_F(MenusTest, ReplacingAPromptRunsOnlyTheShownOnesCancelAndOnlyOnce) {
     VELKOR_TEST_IN_OWN_PROCESS();
     start_ui();

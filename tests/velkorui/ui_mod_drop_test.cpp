@@ -120,7 +120,7 @@ TEST_F(ui_mod_drop, ATextFileShowsTheModSystemsMessageAndInstallsNothing) {
     EXPECT_TRUE(last_prompt().cancel_shown);
     EXPECT_EQ(last_prompt().header, "Error Installing Mods");
     // The view gives the text without its line breaks.
-    EXPECT_EQ(last_prompt().text, "notes & more.txt is not a valid zip or mod.Nothing was installed.");
+    EXPECT_EQ(last_prompt().text, "notes & more.txt is not a valid zip or mod: not a zip archive.Nothing was installed.");
     EXPECT_EQ(last_prompt().cancel_label, "OK");
     EXPECT_EQ(last_prompt().cancel_style, ButtonStyle::Tertiary);
     EXPECT_TRUE(listing(config_.mods()).empty());

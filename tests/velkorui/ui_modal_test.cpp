@@ -123,6 +123,54 @@ TEST_F(ModalTest, FooterFollowsTheActionOrderAndDropsMenuOnlyKeys) {
     EXPECT_EQ(shown[4], "P6: " + key_glyph(5));
 }
 
+// At every shape of the window, from narrow to wider than the modal can grow, the first footer
+// prompt starts where the modal's box does.
+TEST_F(ModalTest, TheFooterLinesUpWithTheModalsLeftEdgeAtEveryWindowSize) {
+    bind(keyboard_, GameInput::TOGGLE_MENU, 0, kKeyboard, 41);
+    Modal* modal = Modal::create(ModalType::Default);
+    modal->open();
+    ASSERT_EQ(footer(modal).size(), 1u);
+    modal->get_context().get_document()->Show(docui::FocusFlag::None);
+    const docui::Element* panel = modal->get_modal_element()->get_rml_element();
+    const docui::Element* close = modal->get_footer()->get_children().at(0)->get_rml_element();
+    for (docui::Vector2i size : {docui::Vector2i{800, 600}, {1400, 450}, {1600, 1200}, {2560, 1440}, {3840, 600}}) {
+        docui_context_->SetDimensions(size);
+        docui_context_->SetDensityIndependentPixelRatio(static_cast<float>(size.y) / 1080.0f);
+        docui_context_->Update();
+        const float left = panel->GetAbsoluteOffset(docui::BoxArea::Border).x;
+        const float width = panel->GetBox().GetSize(docui::BoxArea::Border).x;
+        EXPECT_NEAR(left + width / 2, size.x / 2.0f, 0.5f) << size.x << "x" << size.y << ": the modal is centred";
+        EXPECT_NEAR(close->GetAbsoluteOffset(docui::BoxArea::Border).x, left, 0.5f) << size.x << "x" << size.y;
+    }
+}
+
+// Over a page the modal's panel hides what lies behind it; its backdrop keeps the theme's tint.
+TEST_F(ModalTest, ThePageBehindShowsThroughTheBackdropButNotThroughThePanel) {
+    // The page: white all over.
+    const ContextId page = make_shown_context();
+    page.open();
+    Element* white = page.create_element<Element>(page.get_root_element(), 0u, std::string("div"));
+    white->set_position(Position::Absolute);
+    white->set_inset(0, Unit::Px);
+    white->set_background_color(ThemeColor::White);
+    page.close();
+    Modal* modal = Modal::create(ModalType::Default);
+    modal->open();
+    docui::ElementDocument* document = modal->get_context().get_document();
+    document->Show(docui::FocusFlag::None);
+    document->PullToFront();
+    update(modal);
+    render_.Clear({0, 0, 0, 255});
+    draw();
+    // The backdrop (the modal's 64 dp of padding) and the panel's middle.
+    const docui::Colourb backdrop = render_.GetPixel(5, 300), panel = render_.GetPixel(400, 300);
+    const Color& panel_colour = get_theme_color(ThemeColor::ModalOverlay);
+    EXPECT_EQ(panel, (docui::Colourb{panel_colour.red, panel_colour.green, panel_colour.blue, 255}))
+        << int(panel.red) << " " << int(panel.green) << " " << int(panel.blue);
+    EXPECT_GT(backdrop.red, 200) << "the page shows around the modal";
+    EXPECT_LT(backdrop.red, 255) << "tinted by the backdrop";
+}
+
 TEST_F(ModalTest, EmptyLabelIsNotShownButItsActionRuns) {
     bind(keyboard_, GameInput::ACCEPT_MENU, 0, kKeyboard, 4);
     bind(keyboard_, GameInput::TOGGLE_MENU, 0, kKeyboard, 41);

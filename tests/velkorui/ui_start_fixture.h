@@ -22,6 +22,7 @@ namespace fs = std::filesystem;
 inline constexpr const char* kRegularFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 inline constexpr const char* kBoldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 inline constexpr const char* kEmojiFont = "/usr/share/fonts/truetype/noto/NotoColorEmoji.ttf";
+inline constexpr const char* kCjkFont = "/usr/share/fonts/truetype/wqy/wqy-microhei.ttc";
 
 /// The fonts the program registers, once per process.
 inline void register_program_fonts() {
@@ -56,7 +57,7 @@ public:
     }
     const fs::path& path() const { return path_; }
 
-    /// assets/velkor.rcss from the program's own, and with fonts the three faces.
+    /// assets/velkor.rcss from the program's own, and with fonts the four font files.
     void add_assets(bool fonts) const {
         fs::create_directories(path_ / "assets");
         fs::copy_file(VELKOR_RCSS_PATH, path_ / "assets" / "velkor.rcss");
@@ -64,6 +65,7 @@ public:
         fs::create_symlink(kRegularFont, path_ / "assets" / "VelkorSans-Regular.ttf");
         fs::create_symlink(kBoldFont, path_ / "assets" / "VelkorSans-Bold.ttf");
         fs::create_symlink(kEmojiFont, path_ / "assets" / "NotoColorEmoji.ttf");
+        fs::create_symlink(kCjkFont, path_ / "assets" / "wqy-microhei.ttc");
     }
 
 private:

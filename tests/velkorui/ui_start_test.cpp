@@ -6,6 +6,7 @@
 #include <docui/core.h>
 #include <docui/element_document.h>
 #include <docui/factory.h>
+#include <docui/font_engine.h>
 #include <docui/property_registry.h>
 #include <docui/style_sheet.h>
 
@@ -108,10 +109,33 @@ TEST_F(UiStartTest, FontsLoadInOrderAndAMissingOneIsOnlyReported) {
     const std::string log = testing::internal::GetCapturedStdout();
     EXPECT_EQ(log,
               "[WARN] Could not load the font assets/NotoColorEmoji.ttf\n"
+              "[WARN] Could not load the font assets/wqy-microhei.ttc\n"
               "[WARN] Could not load the font assets/promptfont/promptfont.ttf\n"
               "[WARN] Could not load the font assets/VelkorSans-Regular.ttf\n"
               "[WARN] Could not load the font assets/VelkorSans-Bold.ttf\n");
     EXPECT_NE(detail::ui_state(), nullptr);
+}
+
+// What the interface's text face lacks comes from the fallback faces: CJK letters from the CJK
+// face, emoji from the emoji face; none of it is the missing-glyph box.
+TEST_F(UiStartTest, LettersTheTextFaceLacksComeFromTheFallbackFaces) {
+    start();
+    const docui::FontFaceHandle face =
+        docui::FontEngine::GetFaceHandle("DejaVu Sans", docui::Style::FontStyle::Normal, 400, 20);
+    ASSERT_NE(face, 0u);
+    const struct {
+        char32_t letter;
+        const char* family;
+    } cases[] = {
+        {U'A', "DejaVu Sans"},         {U'\u0416', "DejaVu Sans"},         {U'\u65E5', "WenQuanYi Micro Hei"},
+        {U'\u304B', "WenQuanYi Micro Hei"}, {U'\u30AB', "WenQuanYi Micro Hei"}, {U'\uD55C', "WenQuanYi Micro Hei"},
+        {U'\u4E2D', "WenQuanYi Micro Hei"}, {U'\U0001F355', "Noto Color Emoji"},
+    };
+    for (const auto& c : cases) {
+        const docui::GlyphSource source = docui::FontEngine::GetGlyphSource(face, c.letter);
+        EXPECT_EQ(docui::FontEngine::GetFamily(source.face), c.family) << "U+" << std::hex << uint32_t(c.letter);
+        EXPECT_NE(source.glyph_index, 0u) << "U+" << std::hex << uint32_t(c.letter) << " is the missing-glyph box";
+    }
 }
 
 TEST_F(UiStartTest, OnlyThePromptFontMissingGivesOneWarningAndTheUiStarts) {

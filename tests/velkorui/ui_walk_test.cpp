@@ -9,6 +9,7 @@
 
 #include "core/ui_state.h"
 #include "element_probe.h"
+#include "eventually.h"
 #include "menus/prompt_overlay.h"
 #include "mod_test_support.h"
 #include "own_process.h"
@@ -42,6 +43,7 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
+#include <future>
 #include <thread>
 
 namespace velkorui::test {
@@ -199,6 +201,7 @@ protected:
     void frame(std::initializer_list<SDL_Event> events = {}) {
         for (const SDL_Event& e : events) queue_event(e);
         draw_hook(list_.get(), &framebuffer_);
+        ++frames_drawn_;
     }
     /// A pointer move there, then a press and release in the next frame, as a hand does it.
     void click(Point p) {
@@ -304,6 +307,8 @@ protected:
     FakeInterface render_interface_;
     RecordingDevice device_;
     WindowFramebuffer framebuffer_;
+    /// Frames whose drawing ended, each of which the renderer presents next.
+    static inline std::atomic<int> frames_drawn_{0};
     std::unique_ptr<vlarn::RenderCommandList> list_;
 };
 
@@ -359,6 +364,39 @@ TEST_F(ui_walk, ClicksMadeWhileTheRomErrorBoxIsUpAreDropped) {
     // After the box, a click works as ever.
     click(mods);
     EXPECT_TRUE(modal_shown());
+}
+
+// Once the chooser has closed, a frame without it is drawn, and so presented, before the box
+// about its file shows: the chooser's picture does not stay around the box.
+TEST_F(ui_walk, AFrameIsDrawnAfterTheRomChooserClosedBeforeItsBoxShows) {
+    VELKOR_TEST_IN_OWN_PROCESS();
+    const fs::path not_a_rom = config_.root() / "notes.txt";
+    std::ofstream(not_a_rom) << "not a ROM at all";
+    std::atomic<int> asked{0};
+    std::promise<void> close_chooser;
+    std::shared_future<void> closed = close_chooser.get_future().share();
+    QELD::setFileDialogOverride([&, closed](QELD::FileDialogKind) {
+        if (++asked > 1) return std::vector<fs::path>{}; // the probe below: cancelled
+        closed.wait();
+        return std::vector<fs::path>{not_a_rom};
+    });
+    static std::atomic<int> box_after{-1};
+    set_message_box_hook([](const char* text) {
+        record_message_box(text);
+        box_after = frames_drawn_.load();
+    });
+    click(centre_of(launcher_option("Load ROM")));
+    ASSERT_TRUE(velkor::test::eventually([&] { return asked == 1; }));
+    const int drawn = frames_drawn_;
+    close_chooser.set_value();
+    // One chooser at a time: a second one opens once the first one's answer is queued.
+    ASSERT_TRUE(velkor::test::eventually([&] {
+        if (asked == 1) open_file_dialog([](bool, const fs::path&) {});
+        return asked >= 2;
+    }));
+    for (int i = 0; i < 10 && message_boxes().empty(); ++i) frame();
+    ASSERT_EQ(message_boxes(), std::vector<std::string>{"This is not a valid ROM file."});
+    EXPECT_GE(box_after, drawn + 1) << "no frame was drawn between the chooser's answer and the box";
 }
 
 TEST_F(ui_walk, ExitWithTheRomChooserOpenEndsTheChooser) {
@@ -542,6 +580,42 @@ TEST_F(ui_walk, EscapeClosesTheNoticeAndAfterAClickTheFirstReturnPressesItsButto
         frame();
         EXPECT_FALSE(detail::get_prompt_view().shown) << name << " left the notice up";
         EXPECT_TRUE(modal_shown()) << name;
+    }
+}
+
+// Opened by a click or by Return on the button, answered with Return or Escape: the focus goes
+// back to "Open Mods Folder" every time, also when the notice shows at once, before the settings
+// noted where their focus had gone.
+TEST_F(ui_walk, AfterTheNoticeTheFocusIsBackOnTheButtonThatOpenedIt) {
+    VELKOR_TEST_IN_OWN_PROCESS();
+    const fs::path no_programs = config_.root() / "no programs";
+    fs::create_directories(no_programs);
+    setenv("PATH", no_programs.c_str(), 1); // no file browser to open the folder with
+    click(centre_of(launcher_option("Mods")));
+    ModMenu* menu = get_mod_menu();
+    ASSERT_NE(menu, nullptr);
+    docui::Element* button = menu->open_folder_button->get_rml_element();
+    const std::pair<const char*, SDL_Event> answers[] = {{"Return", key(SDL_SCANCODE_RETURN, SDLK_RETURN)},
+                                                         {"Escape", key(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE)}};
+    for (bool by_key : {false, true}) {
+        for (const auto& [name, answer] : answers) {
+            const std::string way = std::string(by_key ? "Return on the button, " : "a click, ") + name;
+            if (by_key) {
+                ASSERT_EQ(focused_rml(), button) << way;
+                press_key(SDL_SCANCODE_RETURN, SDLK_RETURN);
+            } else {
+                // The keys put the focus elsewhere first, where the settings note it.
+                for (int i = 0; i < 5 && (focused_rml() == button || focused_rml() == nullptr); ++i)
+                    press_key(SDL_SCANCODE_UP, SDLK_UP);
+                ASSERT_NE(focused_rml(), button) << way;
+                click(centre_of(menu->open_folder_button));
+            }
+            ASSERT_TRUE(detail::get_prompt_view().shown) << way;
+            frame({answer});
+            frame();
+            ASSERT_FALSE(detail::get_prompt_view().shown) << way;
+            EXPECT_EQ(focused_rml(), button) << way << ": the focus is on " << focused_rml()->GetId();
+        }
     }
 }
 

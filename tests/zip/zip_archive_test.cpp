@@ -3,6 +3,8 @@
 
 #include <velkor/zip/zip_archive.h>
 
+#include "file_faults.h"
+
 #include <gtest/gtest.h>
 #include <zip.h>
 #include <zlib.h>
@@ -13,6 +15,8 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <sys/stat.h>
+#include <system_error>
 #include <unistd.h>
 
 namespace {
@@ -174,19 +178,24 @@ TEST(ZipArchive, DamagedEntriesAreAbsentOrFail) {
             const bool tooLarge = c.leftOut == Reason::TooLarge;
             EXPECT_EQ(leftOut->uncompressedSize,
                       tooLarge ? uint64_t(1) << 40 : c.entry.declaredUncompressedSize.value_or(data.size()));
+            EXPECT_EQ(leftOut->cap, tooLarge ? ZipOpenOptions().maxEntrySize : 0);
         }
     }
 }
 
-// Damaged and encrypted entries are named with their reason; others left out have no such line.
+// Every entry left out is named with its reason.
 TEST(ZipArchive, LeftOutEntriesAreDescribed) {
     const ZipLeftOut damaged{"a/b.png", ZipLeftOut::Reason::Damaged, 10, ZipError::DataOutOfRange};
     const ZipLeftOut encrypted{"c.json", ZipLeftOut::Reason::Encrypted, 10, ZipError::Encrypted};
     const ZipLeftOut unsafe{"../d", ZipLeftOut::Reason::UnsafeName, 10, ZipError::None};
+    const ZipLeftOut large{"e.png", ZipLeftOut::Reason::TooLarge, 10000000000, ZipError::None, 1073741824};
     EXPECT_EQ(describeLeftOut(damaged, "/p/pack.qdz"),
               "a/b.png in archive /p/pack.qdz is damaged (entry data lies outside the archive)");
     EXPECT_EQ(describeLeftOut(encrypted, "/p/pack.qdz"), "c.json in archive /p/pack.qdz is encrypted");
-    EXPECT_EQ(describeLeftOut(unsafe, "/p/pack.qdz"), "");
+    EXPECT_EQ(describeLeftOut(unsafe, "/p/pack.qdz"), "../d in archive /p/pack.qdz has a name that leads out of the archive");
+    EXPECT_EQ(describeLeftOut(large, "/p/pack.qdz"),
+              "e.png in archive /p/pack.qdz is 10000000000 bytes, more than the 1073741824 a member of an archive may "
+              "hold");
 }
 
 // Every read compares the data with its recorded checksum, whole or streamed; the good twin of
@@ -405,24 +414,43 @@ TEST(ZipArchive, ReadsAnArchiveWrittenByLibzip) {
     EXPECT_EQ(archive->find("textures/big.dds")->crc32, uint32_t(crc32(0, big.data(), uInt(big.size()))));
 }
 
-TEST(MappedFile, ReportsFilesThatCannotBeMapped) {
+// A file that cannot be mapped gives its reason, silently, and an archive open names it; a FIFO is
+// refused at once, never waited on for a writer; an empty file holds no archive.
+TEST(MappedFile, SaysWhyAFileCannotBeMapped) {
     TempDir dir;
     writeFile(dir.path() / "empty.zip", {});
+    writeFile(dir.path() / "locked.zip", writeTestZip({{.name = "a", .data = sampleBytes(10, 1)}}));
+    ASSERT_EQ(::mkfifo((dir.path() / "pipe.zip").c_str(), 0600), 0);
+    fs::create_directories(dir.path() / "folder.zip");
+    // The suite runs as root: the refusal a user without access meets comes through the seam.
+    const velkor::test::FileFaults locked(velkor::platform::FileOperation::Read, EACCES,
+                                          [](const fs::path& path) { return path.filename() == "locked.zip"; });
     struct Case {
-        fs::path path;
-        const char* message;
+        const char* name;
+        std::errc error; // {} for none
+        ZipError zipError;
     };
     const Case cases[] = {
-        {dir.path() / "missing.zip", "CreateFileW for "},
-        {dir.path() / "empty.zip", "CreateFileMappingW failed with error "},
+        {"missing.zip", std::errc::no_such_file_or_directory, ZipError::OpenFailed},
+        {"locked.zip", std::errc::permission_denied, ZipError::OpenFailed},
+        {"pipe.zip", std::errc::no_such_device, ZipError::OpenFailed},
+        {"folder.zip", std::errc::is_a_directory, ZipError::OpenFailed},
+        {"empty.zip", std::errc(), ZipError::NotAZip},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path path = dir.path() / c.name;
         testing::internal::CaptureStderr();
         MappedFile file;
-        EXPECT_FALSE(file.open(c.path));
-        const std::string err = testing::internal::GetCapturedStderr();
-        EXPECT_EQ(err.rfind(c.message, 0), 0u) << err;
+        EXPECT_FALSE(file.open(path));
         EXPECT_FALSE(file.isOpen());
+        EXPECT_EQ(file.error(), c.error == std::errc() ? std::error_code() : std::make_error_code(c.error));
+        ZipError error = ZipError::None;
+        std::error_code systemError = std::make_error_code(std::errc::io_error);
+        EXPECT_EQ(ZipArchive::open(path, &error, {}, &systemError), nullptr);
+        EXPECT_EQ(error, c.zipError) << zipErrorText(error);
+        EXPECT_EQ(systemError, file.error());
+        EXPECT_EQ(testing::internal::GetCapturedStderr(), "");
     }
 }
 

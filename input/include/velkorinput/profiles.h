@@ -86,6 +86,9 @@ bool player_can_switch_input_type(size_t player);
 /// The player count outside single-player mode.
 size_t get_configured_player_count();
 
+/// The largest controls file read: it holds kilobytes.
+constexpr uint64_t max_controls_file_size = uint64_t(16) << 20;
+
 /// Loads "controls.json" (or its backup); false when nothing or not all of it loaded.
 bool load_controls(const std::filesystem::path& path);
 /// Writes "controls.json" through the safe-file scheme; true when it is on disk.

@@ -224,7 +224,7 @@ bool Element::GetClippingRegion(Rectangle& region) const {
     bool clipped = false;
     for (const Element* a = parent_; a; a = a->parent_) {
         const ComputedValues& v = a->computed_;
-        if (v.overflow_x == Style::Overflow::Visible && v.overflow_y == Style::Overflow::Visible) continue;
+        if (!detail::ClipsContent(a, v)) continue;
         const Rectangle client{a->GetAbsoluteOffset(BoxArea::Padding), a->layout_.client_size};
         if (!clipped) {
             region = client;
@@ -249,8 +249,7 @@ Element* Context::HitTest(Element* e, Vector2f point, const Matrix2D& parent_tra
     if (!transform.Invert(inverse)) return nullptr;
     const Vector2f local = inverse.Apply(point);
     const Rectangle border{position, size};
-    const bool clips = v.overflow_x != Style::Overflow::Visible || v.overflow_y != Style::Overflow::Visible;
-    if (clips && !border.Contains(local)) return nullptr;
+    if (detail::ClipsContent(e, v) && !border.Contains(local)) return nullptr;
     // Positioned children paint over the in-flow ones, so they are asked first.
     const int count = e->GetNumChildren(true);
     for (int pass = 0; pass < 2; ++pass) {

@@ -48,6 +48,11 @@ bool IsSelect(const Element* e) {
     return e->GetTagName() == "select" && dynamic_cast<const ElementFormControlSelect*>(e) != nullptr;
 }
 
+bool IsInput(const Element* e) { return dynamic_cast<const ElementFormControlInput*>(e) != nullptr; }
+
+/// A field's content width when its width is auto, whatever it holds.
+float FieldWidth(const ComputedValues& v) { return Sane(v.font_size * ElementFormControlInput::kDefaultWidth); }
+
 // Whether e is the drop-down list of the select cb.
 bool IsDropDownOf(const Element* e, const Element* cb) {
     return e->GetParentNode() == cb && IsSelect(cb) &&
@@ -110,6 +115,10 @@ Rectangle Union(const Rectangle& a, const Rectangle& b) {
     return {{l, t}, {r - l, btm - t}};
 }
 } // namespace
+
+bool ClipsContent(const Element* e, const ComputedValues& v) {
+    return v.overflow_x != Style::Overflow::Visible || v.overflow_y != Style::Overflow::Visible || IsInput(e);
+}
 
 bool LayoutValuesDiffer(const ComputedValues& a, const ComputedValues& b) {
     return a.display != b.display || a.position != b.position || a.left != b.left || a.top != b.top ||
@@ -178,8 +187,9 @@ LayoutEngine::Outer LayoutEngine::OuterKind(Element* e) {
     if (e->tag_ == "br") return Outer::Break;
     switch (Normalise(e->computed_.display)) {
     case Display::Inline: {
+        // A field holds its text in a box of its own, as a replaced element does.
         Vector2f size;
-        return e->GetIntrinsicDimensions(size) ? Outer::Atomic : Outer::Inline;
+        return e->GetIntrinsicDimensions(size) || IsInput(e) ? Outer::Atomic : Outer::Inline;
     }
     case Display::InlineBlock:
     case Display::InlineFlex: return Outer::Atomic;
@@ -280,7 +290,7 @@ void LayoutEngine::ApplyRelative(Element* e, float cb_w, float cb_h) {
     e->layout_.offset.y += dy;
 }
 
-float LayoutEngine::LineHeight(const ComputedValues& v, const FontMetrics& m) {
+float UsedLineHeight(const ComputedValues& v, const FontMetrics& m) {
     switch (v.line_height.type) {
     case LengthType::Pixels: return std::max(0.0f, Sane(v.line_height.value));
     case LengthType::Percentage: return std::max(0.0f, Sane(v.font_size * v.line_height.value / 100));
@@ -323,6 +333,7 @@ void LayoutEngine::LayoutBox(Element* e, const Input& in, int depth) {
     const bool replaced = e->GetIntrinsicDimensions(natural);
     natural = {std::max(0.0f, Sane(natural.x)), std::max(0.0f, Sane(natural.y))};
     const bool height_definite = Definite(v.height, in.cb_h);
+    const bool field = IsInput(e);
 
     // Width.
     float bw;
@@ -331,6 +342,8 @@ void LayoutEngine::LayoutBox(Element* e, const Input& in, int depth) {
     } else {
         if (v.width.type != LengthType::Auto) {
             bw = ToBorder(v, Resolve(v.width, in.cb_w), ph);
+        } else if (field) {
+            bw = FieldWidth(v) + ph;
         } else if (replaced) {
             float w = natural.x;
             if (height_definite && natural.y > 0)
@@ -374,7 +387,7 @@ void LayoutEngine::LayoutBox(Element* e, const Input& in, int depth) {
     else if (contains_absolute) abs_sink_ = &absolute;
 
     const Vector2f origin{ed.border[3] + ed.padding[3], ed.border[0] + ed.padding[0]};
-    const bool scrolls = v.overflow_x != Style::Overflow::Visible || v.overflow_y != Style::Overflow::Visible;
+    const bool scrolls = ClipsContent(e, v);
     float sb_v = v.overflow_y == Style::Overflow::Scroll ? ScrollbarThickness(e, 0, in.final) : 0;
     float sb_h = v.overflow_x == Style::Overflow::Scroll ? ScrollbarThickness(e, 1, in.final) : 0;
     // An auto scrollbar that the last layout showed is tried first: content rarely stops
@@ -442,6 +455,8 @@ void LayoutEngine::LayoutBox(Element* e, const Input& in, int depth) {
         }
     }
     if (ch < 0) {
+        // A field is one line high, empty or not.
+        if (field) content_h = std::max(content_h, UsedLineHeight(v, GetTextMeasurer().GetMetrics(FontDescription::From(v))));
         bh = Clamp(content_h + pv + sb_h, hl);
         ch = bh - pv;
     }
@@ -477,8 +492,7 @@ void LayoutEngine::LayoutBox(Element* e, const Input& in, int depth) {
 }
 
 void LayoutEngine::FinishScrollContainer(Element* e, const Edges& ed, float sb_v, float sb_h, float content_h) {
-    const ComputedValues& v = e->computed_;
-    const bool scrolls = v.overflow_x != Style::Overflow::Visible || v.overflow_y != Style::Overflow::Visible;
+    const bool scrolls = ClipsContent(e, e->computed_);
     const Vector2f padding = e->box_.GetSize(BoxArea::Padding);
     LayoutState& s = e->layout_;
     s.scroll_container = scrolls;
@@ -499,6 +513,8 @@ void LayoutEngine::FinishScrollContainer(Element* e, const Edges& ed, float sb_v
         s.scroll_size.x = std::max(s.client_size.x, right - left_edge + ed.padding[1]);
         s.scroll_size.y = std::max({s.client_size.y, bottom - top_edge + ed.padding[2],
                                     ed.padding[0] + content_h + ed.padding[2]});
+        // The caret after a field's last code point has a place of its own.
+        if (IsInput(e)) s.scroll_size.x += ElementFormControlInput::kCaretWidth;
         s.scroll.x = std::clamp(s.scroll.x, 0.0f, s.scroll_size.x - s.client_size.x);
         s.scroll.y = std::clamp(s.scroll.y, 0.0f, s.scroll_size.y - s.client_size.y);
         if (s.scrolling) {
@@ -507,6 +523,7 @@ void LayoutEngine::FinishScrollContainer(Element* e, const Edges& ed, float sb_v
         }
     }
     e->UpdateScrollbarParts();
+    if (IsInput(e)) static_cast<ElementFormControlInput*>(e)->KeepCaretInView();
 }
 
 float LayoutEngine::ScrollbarThickness(Element* e, int axis, bool create) {
@@ -688,7 +705,7 @@ void LayoutEngine::CollectInline(Element* e, std::vector<InlineItem>& items, std
     const FontDescription font = FontDescription::From(v);
     const FontMetrics metrics = measurer.GetMetrics(font);
     nodes[index].metrics = metrics;
-    const float line_height = LineHeight(v, metrics);
+    const float line_height = UsedLineHeight(v, metrics);
     const float leading = (line_height - (metrics.ascent + metrics.descent)) / 2;
     const float above = metrics.ascent + leading, below = metrics.descent + leading;
 
@@ -1046,7 +1063,7 @@ float LayoutEngine::LayoutInline(Element* container, Run run, Vector2f origin, f
     TextMeasurer& measurer = GetTextMeasurer();
     const ComputedValues& cv = container->computed_;
     const FontMetrics strut_metrics = measurer.GetMetrics(FontDescription::From(cv));
-    const float strut_height = LineHeight(cv, strut_metrics);
+    const float strut_height = UsedLineHeight(cv, strut_metrics);
     const float strut_leading = (strut_height - (strut_metrics.ascent + strut_metrics.descent)) / 2;
     float y = y0;
     const bool ellipsis = cv.text_overflow == Style::TextOverflow::Ellipsis && cv.overflow_x != Style::Overflow::Visible;
@@ -1337,6 +1354,9 @@ LayoutEngine::Intrinsic LayoutEngine::GetIntrinsic(Element* e, int depth) {
     Vector2f natural;
     if (v.width.type == LengthType::Pixels) {
         const float w = ToBorder(v, Sane(v.width.value), ph);
+        result = {w, w};
+    } else if (IsInput(e)) {
+        const float w = FieldWidth(v) + ph;
         result = {w, w};
     } else if (e->GetIntrinsicDimensions(natural)) {
         float w = std::max(0.0f, Sane(natural.x));

@@ -19,6 +19,13 @@ inline constexpr int kMaxLayoutDepth = 256;
 /// Whether two sets of computed values lay out differently.
 bool LayoutValuesDiffer(const ComputedValues& a, const ComputedValues& b);
 
+/// The height of a line box of text with these values and font metrics.
+float UsedLineHeight(const ComputedValues& values, const FontMetrics& metrics);
+
+/// Whether the element clips what it holds to its client area and scrolls it: overflow not
+/// visible, or a text field, which always does.
+bool ClipsContent(const Element* e, const ComputedValues& values);
+
 /// The transform of one element about the centre of its border box, in layout coordinates
 /// (border box at border_position with border_size). Identity when it has none.
 Matrix2D LocalTransform(const ComputedValues& values, Vector2f border_position, Vector2f border_size);
@@ -164,7 +171,6 @@ private:
     static float DefiniteBorderHeight(const ComputedValues& v, const Edges& ed, float cb_h);
     static void Hide(Element* e);
     static void ApplyRelative(Element* e, float cb_w, float cb_h);
-    static float LineHeight(const ComputedValues& v, const FontMetrics& m);
 
     void LayoutBox(Element* e, const Input& in, int depth);
     void LayoutTextBox(Element* e, const Input& in, int depth);

@@ -1,7 +1,8 @@
 #include <velkor/zip/mapped_file.h>
 
+#include <velkor/platform/file_access.h>
+
 #include <cerrno>
-#include <cstdio>
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -28,30 +29,37 @@ MappedFile::~MappedFile() { close(); }
 
 bool MappedFile::open(const std::filesystem::path& path) {
     close();
-    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (fd_ < 0) {
-        fprintf(stderr, "CreateFileW for %s failed with error %lu.\n", reinterpret_cast<const char*>(path.u8string().c_str()),
-                (unsigned long)errno);
+    error_.clear();
+    auto fail = [&](int error) {
+        error_ = std::error_code(error, std::generic_category());
+        close();
         return false;
+    };
+    if (const int injected = platform::injected_file_error(platform::FileOperation::Read, path); injected != 0) {
+        return fail(injected);
+    }
+    // Not blocking: a FIFO opens at once, and is refused below, instead of waiting for a writer.
+    fd_ = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    if (fd_ < 0) {
+        return fail(errno);
     }
     struct stat st {};
     if (fstat(fd_, &st) != 0) {
-        fprintf(stderr, "GetFileSizeEx failed with error %lu.\n", (unsigned long)errno);
-        close();
-        return false;
+        return fail(errno);
     }
-    if (!S_ISREG(st.st_mode) || st.st_size <= 0) {
-        // Directories and empty files cannot be mapped.
-        fprintf(stderr, "CreateFileMappingW failed with error %lu.\n",
-                (unsigned long)(S_ISREG(st.st_mode) ? EINVAL : ENODEV));
-        close();
+    if (S_ISDIR(st.st_mode)) {
+        return fail(EISDIR);
+    }
+    if (!S_ISREG(st.st_mode)) {
+        return fail(ENODEV);
+    }
+    if (st.st_size <= 0) {
+        close(); // an empty file cannot be mapped; `error_` stays clear
         return false;
     }
     void* view = mmap(nullptr, size_t(st.st_size), PROT_READ, MAP_PRIVATE, fd_, 0);
     if (view == MAP_FAILED) {
-        fprintf(stderr, "MapViewOfFile failed with error %lu.\n", (unsigned long)errno);
-        close();
-        return false;
+        return fail(errno);
     }
     data_ = static_cast<const uint8_t*>(view);
     size_ = st.st_size;

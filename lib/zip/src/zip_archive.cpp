@@ -1,5 +1,7 @@
 #include <velkor/zip/zip_archive.h>
 
+#include <velkor/platform/file_access.h>
+
 #include <algorithm>
 #include <climits>
 #include <cstring>
@@ -264,10 +266,10 @@ std::string describeLeftOut(const ZipLeftOut& entry, std::string_view archive) {
     switch (entry.reason) {
     case ZipLeftOut::Reason::Damaged: return where + " is damaged (" + zipErrorText(entry.error) + ")";
     case ZipLeftOut::Reason::Encrypted: return where + " is encrypted";
-    case ZipLeftOut::Reason::UnsafeName:
-    case ZipLeftOut::Reason::TooLarge: break;
+    case ZipLeftOut::Reason::TooLarge: return too_large_text(where, entry.uncompressedSize, entry.cap, "member of an archive");
+    case ZipLeftOut::Reason::UnsafeName: return where + " has a name that leads out of the archive";
     }
-    return {};
+    return where + " is left out";
 }
 
 int64_t ZipEntryReader::read(std::span<uint8_t> buffer) {
@@ -311,11 +313,15 @@ bool isSafeRelativeName(std::string_view name) {
 }
 
 std::unique_ptr<ZipArchive> ZipArchive::open(const std::filesystem::path& path, ZipError* error,
-                                             const ZipOpenOptions& options) {
+                                             const ZipOpenOptions& options, std::error_code* systemError) {
     std::unique_ptr<ZipArchive> archive(new ZipArchive());
     if (!archive->mapped_.open(path)) {
+        const std::error_code& why = archive->mapped_.error();
         if (error != nullptr) {
-            *error = ZipError::OpenFailed;
+            *error = why ? ZipError::OpenFailed : ZipError::NotAZip;
+        }
+        if (systemError != nullptr) {
+            *systemError = why;
         }
         return nullptr;
     }
@@ -459,7 +465,8 @@ ZipError ZipArchive::indexDirectory(const EndRecord& end, const ZipOpenOptions& 
             }
             continue;
         }
-        leftOut_.push_back({std::move(entry.name), reason, entry.uncompressedSize, problem});
+        leftOut_.push_back({std::move(entry.name), reason, entry.uncompressedSize, problem,
+                            reason == ZipLeftOut::Reason::TooLarge ? options.maxEntrySize : 0});
     }
     // The count covers the whole directory: what follows the last header is its end, or the
     // signature record that may close it.

@@ -295,6 +295,7 @@ Application::SetupResult Application::setup(uint32_t threadIdIn) {
     stateSetup.rasterShaderCache = rasterShaderCache.get();
     stateSetup.shaderLibrary = shaderLibrary.get();
     stateSetup.frameDump = frameDump.get();
+    stateSetup.clock = clock;
     stateSetup.enhancementConfiguration = enhancementConfig;
     stateSetup.emulatorConfiguration = emulatorConfig;
     stateSetup.multisampling = multisampling;

@@ -10,6 +10,7 @@
 #include "qeld/fb/raster_shader_cache.h"
 #include "qeld/fb/raster_shader_uber.h"
 #include "qeld/textures/texture_cache.h"
+#include "velkor/platform/clock.h"
 
 namespace QELD {
 
@@ -245,6 +246,8 @@ void State::updateScreen(const VI& vi, bool fromFullSync) {
     const bool instant = !presentQueue->diagnosticFlag && enhancements().presentationMode == 2;
     // From the full sync the picture it drew is presented.
     bool viChanged = fromFullSync;
+    // A hold goes on while the game shows the framebuffer it holds for.
+    const bool holding = heldPresent_ && !fromFullSync && !vi.differs(heldVI_);
     if (!fromFullSync) {
         // A present held back is still to be made.
         viChanged = vi.differs(viState.last) || heldPresent_;
@@ -264,14 +267,28 @@ void State::updateScreen(const VI& vi, bool fromFullSync) {
         // The game swapped to a framebuffer whose frame it has not handed over yet (its task still
         // waits in the game's own scheduler): what the framebuffer holds was presented already, or
         // is older than a picture presented already (the renderer fell a whole frame loop behind).
-        // Its present waits for the full sync that draws it, for a few screen updates at the most
-        // (a framebuffer the game shows again without drawing it is presented then).
-        if (!fromFullSync && viChanged && heldUpdates_ < MaxHeldUpdates &&
+        // Its present waits for the full sync that draws it.
+        if (!fromFullSync && viChanged &&
             viState.presentedOrOlder(address, uint16_t(vi.width), uint8_t(vi.pixelSize()))) {
+            if (!holding) {
+                heldVI_ = vi;
+                heldAddress_ = address;
+                heldListCounter_ = displayListCounter;
+                heldSinceNs_ = nowNs();
+                heldShownAgain_ = false;
+            }
             heldPresent_ = true;
-            heldUpdates_++;
-            heldVI_ = vi;
-            heldAddress_ = address;
+            // The frame is still in the game's scheduler while no task reached the renderer since
+            // the swap. A task that did not draw the framebuffer, or none for long (the game
+            // stopped drawing), shows the newest presented picture again, once: never the older
+            // drawing.
+            const bool late = displayListCounter != heldListCounter_ || nowNs() - heldSinceNs_ >= HeldPresentTimeoutNs;
+            if (late && !heldShownAgain_ && lastPresentedWorkload_ != 0) {
+                heldShownAgain_ = true;
+                const bool newest = drawnBy != 0 && drawnBy >= viState.newestPresented;
+                commitScreenPresent(*presentQueue, present, newest ? vi : lastPresentedVI_,
+                                    newest ? drawnBy : lastPresentedWorkload_);
+            }
             presentTimer.end();
             return;
         }
@@ -298,21 +315,8 @@ void State::updateScreen(const VI& vi, bool fromFullSync) {
             }
         }
     }
-    heldUpdates_ = 0;
     if (viChanged || imageChanged || cpuDrew) {
-        if (vi.isDisplaying()) {
-            viState.recordPresented(framebufferManager.resolveVIAddress(vi), uint16_t(vi.width), uint8_t(vi.pixelSize()),
-                                    shownWorkload);
-        }
-        present.vi = vi;
-        present.presentId = ++presentCounter;
-        present.workloadId = shownWorkload;
-        present.waitWorkloadId = shownWorkload;
-        present.repeated = false;
-        present.useFallback = false;
-        present.fallbackAddress = 0;
-        presentQueue->commitPresent();
-        frameCounter++;
+        commitScreenPresent(*presentQueue, present, vi, shownWorkload);
         if (imageChanged && !viChanged && !cpuDrew) {
             viState.history.pushInterval(viState.unchangedCount + 1);
             viState.unchangedCount = 0;
@@ -320,6 +324,27 @@ void State::updateScreen(const VI& vi, bool fromFullSync) {
     }
     presentTimer.end();
 }
+
+void State::commitScreenPresent(PresentQueue& presentQueue, PresentQueue::Present& present, const VI& vi,
+                                uint64_t workloadId) {
+    if (vi.isDisplaying()) {
+        viState.recordPresented(framebufferManager.resolveVIAddress(vi), uint16_t(vi.width), uint8_t(vi.pixelSize()),
+                                workloadId);
+    }
+    present.vi = vi;
+    present.presentId = ++presentCounter;
+    present.workloadId = workloadId;
+    present.waitWorkloadId = workloadId;
+    present.repeated = false;
+    present.useFallback = false;
+    present.fallbackAddress = 0;
+    presentQueue.commitPresent();
+    frameCounter++;
+    lastPresentedVI_ = vi;
+    lastPresentedWorkload_ = workloadId;
+}
+
+uint64_t State::nowNs() const { return setup_.clock ? setup_.clock() : velkor::platform::monotonic_ns(); }
 
 uint64_t State::uploadForPresent(PresentQueue& presentQueue, Framebuffer& framebuffer) {
     vlarn::RenderWorker* worker = setup_.worker;

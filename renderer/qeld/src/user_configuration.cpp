@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <istream>
 #include <limits>
@@ -285,8 +286,12 @@ bool parseUserConfiguration(std::string_view text, UserConfiguration& out, std::
         error = "qeld.json: " + nul;
         return false;
     }
+    json document;
+    if (!velkor::parse_json_document(text, document, error)) {
+        error = "JSON parsing error: " + error;
+        return false;
+    }
     try {
-        const json document = json::parse(text.begin(), text.end());
         if (!document.is_object()) {
             error = "qeld.json: " + velkor::json_object_expected(document);
             return false;
@@ -312,7 +317,8 @@ std::string unreadableReason(const std::filesystem::path& path) {
     std::string text;
     std::string error;
     UserConfiguration ignored;
-    if (!velkor::read_text_file(path, text, error) || !parseUserConfiguration(text, ignored, error)) {
+    if (!velkor::read_text_file(path, UINT64_MAX, "renderer configuration", text, error) ||
+        !parseUserConfiguration(text, ignored, error)) {
         return error;
     }
     return {};

@@ -205,8 +205,23 @@ Error readHeader(const uint8_t* bytes, size_t size, Info& info) {
     return Error::None;
 }
 
-Error planUpload(const uint8_t* bytes, size_t size, UploadPlan& plan, uint32_t maxDimension) {
-    Info info;
+uint64_t largestFileSize(const Info& info) {
+    uint64_t total = info.dataOffset;
+    for (uint32_t i = 0; i < 32; i++) {
+        const uint32_t width = std::max<uint32_t>(1, info.width >> i);
+        const uint32_t height = std::max<uint32_t>(1, info.height >> i);
+        const uint32_t depth = std::max<uint32_t>(1, info.depth >> i);
+        // Rows rounded up to whole bytes, as `planUpload` reads them.
+        const uint64_t rowBytes = (uint64_t(ceilDiv(width, info.blockWidth)) * info.bitsPerElement + 7) / 8;
+        total += rowBytes * ceilDiv(height, info.blockHeight) * depth;
+        if (width == 1 && height == 1 && depth == 1) {
+            break;
+        }
+    }
+    return total;
+}
+
+Error checkHeader(const uint8_t* bytes, size_t size, Info& info, uint32_t maxDimension) {
     if (const Error error = readHeader(bytes, size, info); error != Error::None) {
         return error;
     }
@@ -228,6 +243,15 @@ Error planUpload(const uint8_t* bytes, size_t size, UploadPlan& plan, uint32_t m
     if (info.mipCount > mipLimit || info.mipCount > kMaxMipLevels) {
         return Error::TooManyMips;
     }
+    return Error::None;
+}
+
+Error planUpload(const uint8_t* bytes, size_t size, UploadPlan& plan, uint32_t maxDimension) {
+    Info info;
+    if (const Error error = checkHeader(bytes, size, info, maxDimension); error != Error::None) {
+        return error;
+    }
+    const uint32_t renderFormat = toRenderFormat(info.format);
 
     UploadPlan out;
     out.info = info;

@@ -1,7 +1,11 @@
 #include <qeld/textures/file_system.h>
 
+#include <qeld/textures/dds.h>
+#include <qeld/textures/png.h>
+
 #include <algorithm>
 #include <cstdio>
+#include <cstring>
 #include <fstream>
 #include <new>
 #include <stdexcept>
@@ -121,18 +125,72 @@ void reportRefusedImage(const FileSystem& fileSystem, const std::string& path, c
             location.c_str(), problem.c_str());
 }
 
-bool readPackImage(FileSystem& fileSystem, const std::string& path, std::vector<uint8_t>& bytes) {
+namespace {
+
+// Why the first bytes of an image of `size` bytes will not do, and else the most bytes its header
+// can need in `needed`, with "a 4x4 image" in `what`.
+std::string imageHeaderProblem(const uint8_t* head, size_t available, uint64_t size, uint64_t& needed,
+                               std::string& what) {
+    auto image = [&](uint32_t width, uint32_t height) { what = "a " + std::to_string(width) + "x" + std::to_string(height) + " image"; };
+    if (available >= 4 && memcmp(head, "DDS ", 4) == 0) {
+        DDS::Info info;
+        const DDS::Error error = DDS::checkHeader(head, available, info);
+        if (error != DDS::Error::None) return DDS::errorText(error);
+        needed = DDS::largestFileSize(info);
+        image(info.width, info.height);
+        return {};
+    }
+    PNG::Header header;
+    std::string problem = PNG::checkHeader(head, available, size, DDS::kMaxTextureDimension, header);
+    if (!problem.empty()) return problem;
+    needed = PNG::largestFileSize(header);
+    image(header.width, header.height);
+    return {};
+}
+
+} // namespace
+
+std::string loadPackImage(FileSystem& fileSystem, const std::string& path, std::vector<uint8_t>& bytes) {
+    bytes.clear();
     const uint64_t size = fileSystem.getSize(path);
-    std::string problem = "the file is empty or not in the pack";
-    if (size != 0) {
-        try {
-            bytes.resize(size_t(size));
-            if (fileSystem.load(path, bytes.data(), size, &problem)) return true;
-        } catch (const std::length_error&) {
-            problem = "its " + std::to_string(size) + " bytes cannot be held in memory";
-        } catch (const std::bad_alloc&) {
-            problem = "its " + std::to_string(size) + " bytes cannot be held in memory";
+    if (size == 0) {
+        return "the file is empty or not in the pack";
+    }
+    std::string problem;
+    try {
+        // The header first, alone: a member is never inflated whole before its first bytes say
+        // what it is, nor held at a size its header cannot need.
+        uint8_t head[std::max(DDS::kMaxHeaderSize, PNG::kHeaderEnd)];
+        const size_t available = size_t(std::min<uint64_t>(size, sizeof(head)));
+        if (!fileSystem.loadFront(path, head, available, &problem)) {
+            return problem;
         }
+        uint64_t needed = 0;
+        std::string what;
+        problem = imageHeaderProblem(head, available, size, needed, what);
+        if (!problem.empty()) {
+            return problem;
+        }
+        if (size > needed) {
+            return "it declares " + std::to_string(size) + " bytes, more than " + what + " needs";
+        }
+        bytes.resize(size_t(size));
+        if (fileSystem.load(path, bytes.data(), size, &problem)) {
+            return {};
+        }
+    } catch (const std::length_error&) {
+        problem = "its " + std::to_string(size) + " bytes cannot be held in memory";
+    } catch (const std::bad_alloc&) {
+        problem = "its " + std::to_string(size) + " bytes cannot be held in memory";
+    }
+    bytes.clear();
+    return problem;
+}
+
+bool readPackImage(FileSystem& fileSystem, const std::string& path, std::vector<uint8_t>& bytes) {
+    const std::string problem = loadPackImage(fileSystem, path, bytes);
+    if (problem.empty()) {
+        return true;
     }
     reportRefusedImage(fileSystem, path, problem);
     return false;
@@ -311,6 +369,11 @@ bool FileSystemDirectory::load(const std::string& path, uint8_t* destination, ui
     return uint64_t(in.gcount()) == size || fail("the file is shorter than its size");
 }
 
+bool FileSystemDirectory::loadFront(const std::string& path, uint8_t* destination, uint64_t count,
+                                    std::string* problem) {
+    return load(path, destination, count, problem);
+}
+
 uint64_t FileSystemDirectory::getSize(const std::string& path) {
     const fs::path file = resolve(path);
     if (file.empty()) {
@@ -348,10 +411,17 @@ std::string FileSystemDirectory::makeCanonical(const std::string& path) {
 
 FileSystemZip::FileSystemZip() : endIterator_(std::make_shared<ZipIterator>(names_, SIZE_MAX)) {}
 
-std::unique_ptr<FileSystemZip> FileSystemZip::create(const fs::path& archivePath, const std::string& basePath) {
+std::unique_ptr<FileSystemZip> FileSystemZip::create(const fs::path& archivePath, const std::string& basePath,
+                                                     std::string* problem) {
     std::unique_ptr<FileSystemZip> fileSystem(new FileSystemZip());
-    fileSystem->archive_ = velkor::zip::ZipArchive::open(archivePath);
+    velkor::zip::ZipError error = velkor::zip::ZipError::None;
+    std::error_code systemError;
+    fileSystem->archive_ = velkor::zip::ZipArchive::open(archivePath, &error, {}, &systemError);
     if (fileSystem->archive_ == nullptr) {
+        if (problem != nullptr) {
+            *problem = error == velkor::zip::ZipError::OpenFailed ? systemError.message()
+                                                                  : std::string(velkor::zip::zipErrorText(error));
+        }
         return nullptr;
     }
     fileSystem->archivePath_ = archivePath.string();
@@ -389,10 +459,9 @@ std::unique_ptr<FileSystemZip> FileSystemZip::create(const fs::path& archivePath
         }
     }
     for (const velkor::zip::ZipLeftOut& leftOut : fileSystem->archive_->leftOut()) {
-        const std::string line = leftOut.name.compare(0, prefix.size(), prefix) == 0
-                                     ? velkor::zip::describeLeftOut(leftOut, fileSystem->archivePath_)
-                                     : std::string();
-        if (!line.empty()) fileSystem->damagedFiles_.push_back(line);
+        if (leftOut.name.compare(0, prefix.size(), prefix) == 0) {
+            fileSystem->leftOutFiles_.push_back(velkor::zip::describeLeftOut(leftOut, fileSystem->archivePath_));
+        }
     }
     // The end iterator stands one past the last name.
     fileSystem->endIterator_ = FileSystemIterator(std::make_shared<ZipIterator>(fileSystem->names_,
@@ -447,6 +516,24 @@ bool FileSystemZip::load(const std::string& path, uint8_t* destination, uint64_t
         error = size < indexed->entry.uncompressedSize
                     ? velkor::zip::ZipError::BufferTooSmall
                     : archive_->read(*indexed->source, {destination, size_t(size)});
+    }
+    if (error != velkor::zip::ZipError::None && problem != nullptr) *problem = velkor::zip::zipErrorText(error);
+    return error == velkor::zip::ZipError::None;
+}
+
+bool FileSystemZip::loadFront(const std::string& path, uint8_t* destination, uint64_t count, std::string* problem) {
+    const IndexedEntry* indexed = findIndexed(path);
+    velkor::zip::ZipError error = velkor::zip::ZipError::NotFound;
+    if (indexed != nullptr) {
+        std::unique_ptr<velkor::zip::ZipEntryReader> reader = archive_->openReader(*indexed->source, &error);
+        for (uint64_t read = 0; reader != nullptr && read < count;) {
+            const int64_t got = reader->read({destination + read, size_t(count - read)});
+            if (got <= 0) {
+                error = got < 0 ? reader->error() : velkor::zip::ZipError::SizeMismatch;
+                break;
+            }
+            read += uint64_t(got);
+        }
     }
     if (error != velkor::zip::ZipError::None && problem != nullptr) *problem = velkor::zip::zipErrorText(error);
     return error == velkor::zip::ZipError::None;

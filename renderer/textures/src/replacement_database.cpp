@@ -666,7 +666,11 @@ ReplacementDatabase ReplacementDatabase::parse(const uint8_t* data, size_t size)
             return database;
         }
     }
-    const json document = json::parse(data, data + size, nullptr, true, false);
+    json document;
+    std::string problem;
+    if (!velkor::parse_json_document({reinterpret_cast<const char*>(data), size}, document, problem)) {
+        throw ReplacementDatabaseParseError(problem);
+    }
     if (!document.is_object()) {
         throw ReplacementDatabaseError(velkor::json_object_expected(document));
     }

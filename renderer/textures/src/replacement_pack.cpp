@@ -16,13 +16,15 @@ bool openFileSystem(const fs::path& path, const std::string& zipBasePath, Replac
         throw fs::filesystem_error("status", path, ec);
     }
     if (fs::is_regular_file(status)) {
-        std::unique_ptr<FileSystemZip> archive = FileSystemZip::create(path, zipBasePath);
+        std::string problem;
+        std::unique_ptr<FileSystemZip> archive = FileSystemZip::create(path, zipBasePath, &problem);
         pack.isArchive = true;
         if (archive == nullptr) {
+            fprintf(stderr, "Texture pack %s cannot be opened: %s.\n", path.string().c_str(), problem.c_str());
             fprintf(stderr, "Failed to load file system as a pack for replacements.\n");
             return false;
         }
-        for (const std::string& line : archive->damagedFiles()) {
+        for (const std::string& line : archive->leftOutFiles()) {
             fprintf(stderr, "%s.\n", line.c_str());
         }
         pack.fileSystem = std::move(archive);

@@ -1,7 +1,8 @@
 // Checks a texture pack: opens the folder or archive, reads and resolves "qeld.json", lists every
-// hash and low-mip record, and checks every image as the loader does (a PNG's chunks, their CRC
-// and its size, or a DDS file's upload plan; with --decode a PNG is decoded too). Exits 1 when
-// anything failed, naming each damaged archive member and each refused image.
+// hash and low-mip record, and checks every image as the loader does (read as the loader reads
+// it, header first; a PNG's chunks, their CRC and its size, or a DDS file's upload plan; with
+// --decode a PNG is decoded too). Exits 1 when anything failed, naming each archive member left
+// out (damaged, encrypted, too large, or named to lead out of the archive) and each refused image.
 #include <qeld/textures/dds.h>
 #include <qeld/textures/png.h>
 #include <qeld/textures/replacement_pack.h>
@@ -18,8 +19,7 @@ namespace {
 
 std::string checkImage(QELD::FileSystem& fileSystem, const std::string& path, bool decode) {
     std::vector<uint8_t> bytes;
-    std::string problem;
-    if (!fileSystem.loadAll(path, bytes, &problem)) {
+    if (std::string problem = QELD::loadPackImage(fileSystem, path, bytes); !problem.empty()) {
         return problem;
     }
     if (bytes.size() >= 4 && memcmp(bytes.data(), "DDS ", 4) == 0) {
@@ -50,10 +50,10 @@ int run(int argc, char** argv) {
                                    pack)) {
         return 1;
     }
-    // The loader has named each damaged member.
+    // The loader has named each member left out.
     const auto* archive = dynamic_cast<const QELD::FileSystemZip*>(pack.fileSystem.get());
-    const size_t damaged = archive != nullptr ? archive->damagedFiles().size() : 0;
-    bool failed = pack.databaseFailed || pack.lowMipCacheFailed || damaged != 0;
+    const size_t leftOut = archive != nullptr ? archive->leftOutFiles().size() : 0;
+    bool failed = pack.databaseFailed || pack.lowMipCacheFailed || leftOut != 0;
     printf("pack %s (%s)\n", packPath, pack.isArchive ? "archive" : "directory");
     if (!pack.database) {
         printf("no database\n");
@@ -104,8 +104,8 @@ int run(int argc, char** argv) {
         }
     }
     printf("images checked %zu, failed %zu\n", images.size(), bad);
-    if (damaged != 0) {
-        printf("damaged members %zu\n", damaged);
+    if (leftOut != 0) {
+        printf("members left out %zu\n", leftOut);
     }
     return failed || bad != 0 ? 1 : 0;
 }

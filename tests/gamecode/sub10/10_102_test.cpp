@@ -133,13 +133,15 @@ TEST(Group10_102, TypeTwoNodeCarriesTheProjectionOnlyWhileAMasterListFills) {
 TEST(Group10_102, ObjectNodesAreSampledAndTeleportsCounted) {
     struct Case {
         float moved;
-        uint8_t teleports;
+        uint8_t before, teleports;
     };
     constexpr uint32_t object = pool + 5 * 0x260;
     constexpr uint32_t counter = 0x80876E1C + 5, frame_word = 0x80876F0C + 20, last = 0x808772CC + 60;
-    for (const Case c : {Case{499.0f, 0}, Case{501.0f, 1}}) {
+    // 500 units exactly is no teleport; the counter byte wraps.
+    for (const Case c : {Case{499.0f, 7, 7}, Case{500.0f, 7, 7}, Case{501.0f, 7, 8}, Case{501.0f, 255, 0}}) {
         Harness h;
         node(h, object, 0x18, 1, object);
+        h.rdram.write(counter, {c.before});
         h.rdram.write_f32(object + 0x20, 100.0f);
         h.rdram.write_f32(object + 0x24, 50.0f);
         h.rdram.write_f32(object + 0x28, -20.0f + c.moved);
@@ -249,6 +251,8 @@ TEST(Group10_102, LevelOfDetailScalesTheDistanceByTheOption) {
         {4, -12000, 3000, 6000, true},
         {4, -12003, 0, 3000, false},  // 3000
         {4, 403, -100, 0, true},      // -403 / 4 = -100 (truncated)
+        {1, -32768, -32768, -32767, true}, // d = 32768 is -32768 as s16
+        {4, -32768, -8192, -8191, true},   // (s16)32768 / 4 = -8192
     };
     constexpr uint32_t n = 0x80401000, child = 0x80401100, fixed = 0x80402000;
     for (const Case& c : cases) {
@@ -338,10 +342,19 @@ TEST(Group10_102, AppendKeysAndContextOfTheIdentifier) {
     y ^= y >> 16;
     EXPECT_EQ(w.h.rdram.word(entries + 20 + 0x0C), static_cast<uint32_t>(y));
 
+    // A record whose +0x1C is 0 leaves the key; under a parent of another type the walked node itself is the
+    // context, and its type 0x15 leaves the entry's flag 0.
+    w.h.rdram.write_words(0x80810A00, {0});
+    w.h.rdram.write_words(record + 0x1C, {0});
+    node(w.h, parent, 0x15, 1, parent);
+    w.append(0x06004800, 0);
+    EXPECT_EQ(w.h.rdram.word(entries + 40 + 0x0C), ref_chain3(child, 0x12345678, 3));
+    EXPECT_EQ(w.h.rdram.word(entries + 40 + 0x10), 0u);
+
     // Without a master list nothing is taken.
     w.h.rdram.write_words(master_list, {0});
     w.append(0x06005000, 0);
-    EXPECT_EQ(w.take.calls().size(), 2u);
+    EXPECT_EQ(w.take.calls().size(), 3u);
 }
 
 TEST(Group10_102, EmissionWritesLayersInTransformGroups) {
@@ -381,6 +394,7 @@ TEST(Group10_102, EmissionWithoutProjectionOrDepthWritesOnlyTheLayers) {
     constexpr uint32_t e0 = 0x80420000;
     node(h, master, 0x04, 0x0001, master);
     h.rdram.write_words(master + 0x14, {e0});
+    h.rdram.write_words(master + 0x34, {e0}); // its tail too, as an append leaves it: no ninth layer
     h.rdram.write_words(e0, {0x80430040, 0x06001000, 0, 0xBBBB0001, 0});
     h.rdram.write_words(0x8032DEB0, {0x00552078});
     h.rdram.write_words(0x8032DE70, {0x00000008});
@@ -401,7 +415,7 @@ TEST(Group10_102, GeneratedListClearsTheRowsBetweenTheBorders) {
     for (const Case c : {Case{8, 0xF64FC39C, 0x20}, Case{0, 0xF64FC3BC, 0}}) {
         Harness h;
         constexpr uint32_t n = 0x80401000, block = 0x80480000;
-        node(h, n, 0x12C, 1, n);
+        node(h, n, 0x12C, 0x0501, n); // layer byte 5: the clear goes to layer 0 all the same
         h.rdram.write_words(n + 0x1C, {0x00010001});
         h.rdram.write_words(master_list, {master});
         SymbolFake border(patch::symbol::screen_border_size, SymbolFake::returns(c.border));
@@ -466,9 +480,10 @@ struct CameraCase {
     const char* what;
     bool same_camera = true;
     uint32_t frame = 101; // the remembered frame is 100
-    float move = 0.0f;    // of the position along x
-    float focus_move = 0.0f;
+    float move = 0.0f;    // of the position along +z
+    float focus_move = 0.0f; // along -z, the view
     float turn_degrees = 0.0f;
+    double focus_distance = 300.0; // of the focus from the position
     bool cut = false;
 };
 
@@ -485,11 +500,15 @@ TEST(Group10_102, CameraEpochChangesAtEveryCut) {
     const CameraCase cases[] = {
         {.what = "still"},
         {.what = "moved 499", .move = 499.0f},
+        {.what = "moved 500", .move = 500.0f},
         {.what = "moved 501", .move = 501.0f, .cut = true},
+        {.what = "focus moved 500", .focus_move = 500.0f},
         {.what = "focus moved 501", .focus_move = 501.0f, .cut = true},
         {.what = "turned 44 degrees", .turn_degrees = 44.0f},
         {.what = "turned 46 degrees", .turn_degrees = 46.0f, .cut = true},
         {.what = "turned 90 degrees", .turn_degrees = 90.0f, .cut = true},
+        {.what = "turned 180 degrees", .turn_degrees = 180.0f, .focus_distance = 100.0, .cut = true}, // dot < 0
+        {.what = "focus on the position", .focus_distance = 0.0}, // dot 0, no length: no cut
         {.what = "skipped frame", .frame = 102, .cut = true},
         {.what = "same frame", .frame = 100, .cut = true},
         {.what = "other camera", .same_camera = false, .cut = true},
@@ -502,9 +521,12 @@ TEST(Group10_102, CameraEpochChangesAtEveryCut) {
         const float old_position[3] = {1000.0f, 200.0f, -300.0f};
         const float old_focus[3] = {1000.0f, 200.0f, -600.0f}; // looking along -z, 300 units
         const double angle = c.turn_degrees * 3.14159265358979323846 / 180.0;
-        const float position[3] = {old_position[0] + c.move, old_position[1], old_position[2]};
-        const float focus[3] = {static_cast<float>(position[0] - 300.0 * std::sin(angle)) + c.focus_move,
-                                position[1], static_cast<float>(position[2] - 300.0 * std::cos(angle))};
+        // The position moves back from the focus and the focus on along the view: only the distance each moved,
+        // not the direction, tells.
+        const float position[3] = {old_position[0], old_position[1], old_position[2] + c.move};
+        const float focus[3] = {static_cast<float>(old_position[0] - c.focus_distance * std::sin(angle)),
+                                old_position[1],
+                                static_cast<float>(old_position[2] - c.focus_distance * std::cos(angle)) - c.focus_move};
         plant_camera(h, camera, position, focus);
         h.rdram.write_words(camera + 0x38, {0x0123F000}); // roll 0x0123, angle -0x1000
         h.rdram.write_words(last_camera, {c.same_camera ? camera : 0x80409000});
@@ -534,7 +556,7 @@ TEST(Group10_102, CameraEpochChangesAtEveryCut) {
         EXPECT_EQ(h.rdram.word(epoch), c.cut ? 41u : 40u) << c.what;
         EXPECT_EQ(h.rdram.word(last_camera), camera);
         EXPECT_EQ(h.rdram.word(last_frame), c.frame);
-        EXPECT_EQ(h.rdram.f32(0x80812D60), position[0]);
+        EXPECT_EQ(h.rdram.f32(0x80812D60 + 8), position[2]);
         EXPECT_EQ(h.rdram.f32(0x80812D6C + 8), focus[2]);
         EXPECT_EQ(h.rdram.word(projection_node), camera);
 

@@ -1,6 +1,8 @@
 // Extended draw distance for objects and coin formations.
 #include "patch_kit.h"
 
+#include <cmath>
+
 using namespace gvda;
 using gvda::testing::Call;
 using gvda::testing::call_log;
@@ -33,7 +35,7 @@ constexpr Range option_ranges[] = {{option_frame, 4}, {cached_scale, 4}};
 void plant_object(Harness& h) {
     h.rdram.write_words(object + 0x00, {0x00180000});
     h.rdram.write_words(object + 0x74, {0x00010000}); // byte +0x75 = 1
-    h.rdram.write_words(object + 0x8C, {0x00000040});
+    h.rdram.write_words(object + 0x8C, {0x00000F43}); // 0x40 under the mask 0xC0
     h.rdram.write_f32(object + 0x15C, 5000.0f);
     h.rdram.write_f32(object + 0x19C, 3000.0f);
     h.rdram.write_words(object + 0x1A0, {0xFFFFFFFF});
@@ -54,6 +56,7 @@ TEST(Group10_103, DecisionByOptionAndObjectState) {
     const Case cases[] = {
         {"drawn", 4, nullptr, 1},
         {"scale 1", 1, nullptr, 0},
+        {"scale 2", 2, nullptr, 1}, // 5000 < 3000 x 2
         {"beyond 4 times", 4, [](Harness& h) { h.rdram.write_f32(object + 0x15C, 12000.0f); }, 0},
         {"within its own distance", 4, [](Harness& h) { h.rdram.write_f32(object + 0x15C, 3000.0f); }, 0},
         {"not drawable", 4, [](Harness& h) { h.rdram.write_words(object + 0x74, {0x00000100}); }, 0},
@@ -104,6 +107,7 @@ TEST(Group10_103, ScaleIsAskedOncePerFrameAndObjectsOutsideThePoolNever) {
     plant_object(h);
     SymbolFake scale(patch::symbol::draw_distance_scale, SymbolFake::returns(4));
     h.args({pool - 0x260}).call(func_80801000);
+    h.args({pool + 240 * 0x260}).call(func_80801000); // just past the last slot
     EXPECT_TRUE(scale.calls().empty());
     h.args({object}).call(func_80801000, {option_ranges[0], option_ranges[1], {snapshot, 0x264}});
     h.args({object}).call(func_80801000, {{snapshot, 0x264}});
@@ -118,7 +122,8 @@ TEST(Group10_103, DrawingKeepsOnlyTheAnimationStateOfTheObjectAndItsCompanion) {
     plant_object(h);
     constexpr uint32_t companion = pool + 40 * 0x260;
     h.rdram.write_words(object + 0x6C, {companion});
-    h.rdram.write_words(object + 0x38, {0x00070000, 0x80460000, 0x00010002, 0x00030004, 0x00050006});
+    h.rdram.write_words(object + 0x38, {0x00070000, 0x80460000, 0x00010002, 0x00030004, 0x00050006,
+                                        0x4C4C4C4C}); // and the word past the five, which is not kept
     h.rdram.write_words(companion + 0x100, {0x12345678});
     // The counter is the u16 at 0x8032DF08; the halfword after it is another value.
     h.rdram.write_words(update_counter, {0x00050001});
@@ -145,13 +150,21 @@ TEST(Group10_103, DrawingKeepsOnlyTheAnimationStateOfTheObjectAndItsCompanion) {
     // One update later the kept state is put back over what the game reset.
     struct Case {
         uint32_t counter;
-        uint32_t id_word;
+        uint16_t drawn; // the slot's update halfword
+        uint32_t kept_id, id_half, id_word;
         bool restored;
     };
-    for (const Case c : {Case{0x00060007, 0x80460000, true}, Case{0x00050002, 0x80460000, true},
-                         Case{0x00070002, 0x80460000, false}, Case{0x00060001, 0x80460008, false}}) {
+    for (const Case c : {Case{0x00060007, 5, 0x80460000, 0x0007, 0x80460000, true},
+                         Case{0x00050002, 5, 0x80460000, 0x0007, 0x80460000, true},
+                         Case{0x00070002, 5, 0x80460000, 0x0007, 0x80460000, false},
+                         Case{0x00060001, 5, 0x80460000, 0x0007, 0x80460008, false},
+                         Case{0x00060001, 5, 0x80460000, 0x0008, 0x80460000, false}, // another first halfword
+                         Case{0x00060001, 5, 0, 0x0007, 0, false},                  // no kept animation
+                         Case{0x00000001, 0xFFFF, 0x80460000, 0x0007, 0x80460000, true}}) { // 0 - 0xFFFF is 1
         h.rdram.write_words(update_counter, {c.counter});
-        h.rdram.write_words(object + 0x38, {0x00070000, c.id_word, 0, 0, 0});
+        h.rdram.write(drawn_update, {static_cast<uint8_t>(c.drawn >> 8), static_cast<uint8_t>(c.drawn)});
+        h.rdram.write_words(kept + 4, {c.kept_id});
+        h.rdram.write_words(object + 0x38, {c.id_half << 16, c.id_word, 0, 0, 0});
         h.args({object}).call(func_80801000, {{snapshot, 0x4C4}, {object + 0x38, 20}});
         EXPECT_EQ(h.rdram.word(object + 0x40), c.restored ? 0x00090002u : 0u) << std::hex << c.counter;
     }
@@ -185,7 +198,9 @@ TEST(Group10_103, ActivationByDistanceRecordsTheDeactivation) {
     const Case cases[] = {
         {"near", 2000.0f, 3000.0f, 3000.0f, true},
         {"far", 3500.0f, 3000.0f, 3000.0f, false},
+        {"at the decision distance", 3000.0f, 3000.0f, 3000.0f, false},
         {"large drawing distance is used", 4500.0f, 5000.0f, 3000.0f, true},
+        {"a drawing distance of 4000 is not", 3500.0f, 4000.0f, 3000.0f, false},
     };
     for (const Case& c : cases) {
         Harness h;
@@ -203,6 +218,22 @@ TEST(Group10_103, ActivationByDistanceRecordsTheDeactivation) {
         if (!c.active) {
             EXPECT_EQ(h.rdram.f32(recorded_distance), c.distance);
         }
+    }
+}
+
+// The first pool slot is a slot too: its record is cleared and written like any other.
+TEST(Group10_103, ActivationOfTheFirstSlotRecordsItsDeactivation) {
+    for (const float distance : {2000.0f, 3500.0f}) {
+        Harness h;
+        h.rdram.write_words(0x80361160, {pool});
+        h.rdram.write_words(pool + 0x74, {0x00090000}); // byte +0x75 bit 3: no spawn commands
+        h.rdram.write_f32(pool + 0x15C, distance);
+        h.rdram.write_f32(pool + 0x194, 3000.0f);
+        h.rdram.write_f32(pool + 0x19C, 3000.0f);
+        h.rdram.write_words(pool + 0x20C, {behaviour});
+        h.rdram.write_words(0x808125CC, {0x13009999});
+        h.call(func_803839CC, {{pool, 4}, {0x808125CC, 4}, {0x8081298C, 4}});
+        EXPECT_EQ(h.rdram.word(0x808125CC), distance < 3000.0f ? 0u : behaviour) << distance;
     }
 }
 
@@ -233,12 +264,27 @@ TEST(Group10_103, ActivationMeasuresUnknownDistancesAndRunsSpawnCommands) {
     EXPECT_EQ(lw(h.rdram.data(), first.calls()[0].a[0]), commands + 6u);
     EXPECT_EQ(h.rdram.half(object + 2) & 1, 1u); // 1200 < 3000
 
+    // A distance that is not a number is measured too.
+    h.rdram.write_f32(object + 0x15C, std::nanf(""));
+    h.rdram.write_words(object + 0x218, {commands});
+    h.call(func_803839CC, {{object, 4}, {recorded_behaviour, 4}});
+    EXPECT_EQ(measure.calls().size(), 2u);
+    EXPECT_EQ(first.calls().size(), 2u);
+
+    // With bit 6 of the byte at 0x8033D483 set, the spawn commands are not run.
+    h.rdram.write(0x8033D483, {0x40});
+    h.rdram.write_f32(object + 0x15C, 1200.0f);
+    h.rdram.write_words(object + 0x218, {commands});
+    h.call(func_803839CC, {{object, 4}, {recorded_behaviour, 4}});
+    EXPECT_EQ(first.calls().size(), 2u);
+    h.rdram.write(0x8033D483, {0});
+
     // At exactly the drawing distance the spawn commands are not run.
     h.rdram.write_f32(object + 0x15C, 3000.0f);
     h.rdram.write_words(object + 0x218, {commands});
     h.call(func_803839CC, {{object, 4}, {recorded_behaviour, 4}, {recorded_distance, 4}});
-    EXPECT_EQ(first.calls().size(), 1u); // only the call of the first run
-    EXPECT_EQ(next.calls().size(), 1u);
+    EXPECT_EQ(first.calls().size(), 2u); // only the calls of the first two runs
+    EXPECT_EQ(next.calls().size(), 2u);
 }
 
 TEST(Group10_103, DeactivationForgetsTheRecord) {
@@ -304,7 +350,10 @@ struct CoinWorld {
         models.push_back(lw(rdram, o + 0x14));
         EXPECT_EQ(lhu(rdram, o + 2), 5u);
         EXPECT_EQ(lwc1(rdram, o + 0x30), 1.0f);
-        EXPECT_EQ(lw(rdram, o + 0x6C), 0u);
+        for (const uint32_t cleared : {0x10u, 0x3Cu, 0x50u, 0x6Cu}) {
+            EXPECT_EQ(lw(rdram, o + cleared), 0u) << std::hex << cleared;
+        }
+        EXPECT_EQ(lw(rdram, o + 0xF0), 500u & 7);
     }};
 
     CoinWorld(uint32_t type, uint32_t collected = 0) {
@@ -317,6 +366,10 @@ struct CoinWorld {
         h.rdram.write_f32(object + 0xA8, -2000.0f);
         h.rdram.write_words(0x8032DDC4, {model_table});
         h.rdram.write_words(model_table + 4 * 0x74, {0x80471000, 0x80472000});
+        for (const uint32_t cleared : {0x10u, 0x3Cu, 0x50u, 0x6Cu}) { // the coin copy clears these
+            h.rdram.write_words(object + cleared, {0x80499990 + cleared});
+        }
+        h.rdram.write(0x8032DDF9, {0x9C}); // the level byte, read unsigned
     }
     void run(SymbolFake& scale) {
         (void)scale;
@@ -332,7 +385,14 @@ TEST(Group10_103, LineFormationDrawsFiveCoinsSkippingCollectedOnes) {
     SymbolFake scale(patch::symbol::draw_distance_scale, SymbolFake::returns(4));
     w.run(scale);
     EXPECT_EQ(w.resolve.calls()[0].a[0], 0x130008ECu);
+    EXPECT_EQ(w.in_list.calls()[0].a[0], 0x9Cu);
     EXPECT_EQ(w.in_list.calls()[0].a[1], 0x80330014u);
+    // The first coin's floor is looked for 300 above it: f12 x, f14 y, a2 z.
+    ASSERT_EQ(w.find_floor.calls().size(), 4u);
+    const Call& floor = w.find_floor.calls()[0];
+    EXPECT_EQ(floor.f12, 1000.0f);
+    EXPECT_EQ(floor.f14, 400.0f);
+    EXPECT_EQ(floor.a[2], f32_to_bits(-2320.0f));
     EXPECT_EQ(w.seeds, (std::vector<uint32_t>{slot * 8 + 1, slot * 8 + 2, slot * 8 + 4, slot * 8 + 5}));
     ASSERT_EQ(w.drawn.size(), 4u);
     // Type 0: z offsets 160 i - 320; on the floor found 300 above the coin.
@@ -393,6 +453,31 @@ TEST(Group10_103, FloatingAndTableFormations) {
     EXPECT_EQ(w.offsets[1][1], 128.0f);
     EXPECT_EQ(w.models[0], 0x80472000u);
 
+    // 250 above the floor is at most 250: the first coin (at y 100) rests, the next (128 higher) floats.
+    CoinWorld r(1);
+    r.floor = -150.0f;
+    r.run(scale);
+    ASSERT_EQ(r.models.size(), 5u);
+    EXPECT_EQ(r.models[0], 0x80471000u);
+    EXPECT_EQ(r.models[1], 0x80472000u);
+
+    // Type 3 floats on a circle: (trunc(200 cos), trunc(200 sin + 200), 0); types 5 to 7 at the object itself.
+    CoinWorld c(3);
+    c.floor = 0.0f;
+    for (uint32_t m = 0; m < 10; ++m) {
+        c.h.rdram.write_f32(0x80386000 + 0x800 * m, 0.5f - 0.125f * m);
+    }
+    c.run(scale);
+    ASSERT_EQ(c.drawn.size(), 8u);
+    EXPECT_EQ(c.offsets[1], (std::array<float, 3>{25.0f, 275.0f, 0.0f})); // cos = entry 0x600, sin = entry 0x200
+    for (const uint32_t type : {5u, 7u}) {
+        CoinWorld z(type);
+        z.floor = 0.0f;
+        z.run(scale);
+        ASSERT_EQ(z.drawn.size(), 8u) << type;
+        EXPECT_EQ(z.offsets[7], (std::array<float, 3>{0.0f, 0.0f, 0.0f}));
+    }
+
     CoinWorld t(4);
     t.floor = 0.0f;
     t.h.rdram.write_words(0x80330204, {0x0064FF38, 0xFFF60014}); // (100, -200), (-10, 20)
@@ -408,15 +493,46 @@ TEST(Group10_103, NoCoinsNearerThanTwoThousandOrAtScaleOne) {
         float distance;
         uint32_t scale;
         uint32_t listed;
+        std::function<void(Harness&)> change;
+        size_t drawn;
     };
-    for (const Case c : {Case{"near", 1999.0f, 4, 0}, Case{"scale 1", 5000.0f, 1, 0},
-                         Case{"level in the list", 5000.0f, 4, 1}}) {
+    const Case cases[] = {
+        {"near", 1999.0f, 4, 0, nullptr, 0},
+        {"at 2000", 2000.0f, 4, 0, nullptr, 5},
+        {"scale 1", 5000.0f, 1, 0, nullptr, 0},
+        {"scale 2", 5000.0f, 2, 0, nullptr, 5}, // 5000 < 3000 x 2
+        {"at four times", 12000.0f, 4, 0, nullptr, 0},
+        {"level in the list", 5000.0f, 4, 1, nullptr, 0},
+        {"other behaviour", 5000.0f, 4, 0, [](Harness& h) { h.rdram.write_words(object + 0x20C, {behaviour}); }, 0},
+        {"not drawable", 5000.0f, 4, 0, [](Harness& h) { h.rdram.write_words(object + 0x74, {0x00FE0000}); }, 0},
+        {"+0x14C set", 5000.0f, 4, 0, [](Harness& h) { h.rdram.write_words(object + 0x14C, {1}); }, 0},
+    };
+    for (const Case& c : cases) {
         CoinWorld w(0);
+        w.floor = 50.0f;
         w.h.rdram.write_f32(object + 0x15C, c.distance);
+        if (c.change) {
+            c.change(w.h);
+        }
         SymbolFake scale(patch::symbol::draw_distance_scale, SymbolFake::returns(c.scale));
         Fake<fn::func_802A40B8> listed(SymbolFake::returns(c.listed));
         w.run(scale);
-        EXPECT_TRUE(w.drawn.empty()) << c.what;
+        EXPECT_EQ(w.drawn.size(), c.drawn) << c.what;
+    }
+}
+
+// A coin is dropped when its floor lies above it (300 over the coin, which is at y 100) or below -10000.
+TEST(Group10_103, CoinsOnTheFloorBetweenItsLimits) {
+    struct Case {
+        float floor;
+        size_t drawn;
+    };
+    for (const Case c : {Case{400.5f, 0}, Case{400.0f, 5}, Case{-10000.0f, 5}, Case{-10000.5f, 0}}) {
+        CoinWorld w(0);
+        w.floor = c.floor;
+        SymbolFake scale(patch::symbol::draw_distance_scale, SymbolFake::returns(4));
+        w.run(scale);
+        EXPECT_EQ(w.drawn.size(), c.drawn) << c.floor;
     }
 }
 

@@ -123,6 +123,22 @@ TEST(Group10_104, StrengthSeventyPulsesByTheCubeRule) {
     EXPECT_EQ(d.h.rdram.half(0x80877E34), 739u);
 }
 
+// An accumulator of 256 turns the motor on for the frame; 255 still adds the cube.
+TEST(Group10_104, AnAccumulatorOf256TurnsTheMotorOn) {
+    Device d;
+    d.post(8, 70);
+    d.update(6);
+    d.motor.clear();
+    d.h.rdram.write(0x80877E34, {0x01, 0x00});
+    d.update();
+    EXPECT_EQ(d.motor, "S");
+    EXPECT_EQ(d.h.rdram.half(0x80877E34), 0u);
+    d.h.rdram.write(0x80877E34, {0x00, 0xFF});
+    d.update();
+    EXPECT_EQ(d.motor, "ST");
+    EXPECT_EQ(d.h.rdram.half(0x80877E34), 255u + 673u);
+}
+
 TEST(Group10_104, DecayLowersTheStrengthToZero) {
     Device d;
     d.post(4, 100);
@@ -131,6 +147,14 @@ TEST(Group10_104, DecayLowersTheStrengthToZero) {
     d.update(2);
     EXPECT_EQ(d.h.rdram.half(0x80877E2C), 0u); // 100 - 60 = 40, then 0, never negative
     EXPECT_EQ(d.h.rdram.half(0x80877E44), 60u);
+
+    // The decay is unsigned: 0xFFFF takes any strength to 0.
+    d.post(4, 100);
+    d.h.args({0xFFFF}).call(func_80801A8C, {{pending + 4, 2}});
+    d.update(6);
+    EXPECT_EQ(d.h.rdram.half(0x80877E2C), 100u); // still starting
+    d.update(1);
+    EXPECT_EQ(d.h.rdram.half(0x80877E2C), 0u);
 }
 
 TEST(Group10_104, HeldMotorStaysOffWhileRequestsAdvance) {
@@ -171,6 +195,7 @@ TEST(Group10_104, TailRequestsSetLengthAndPeriod) {
         {"period 7 from 5", 5, [](Harness& h) { h.call(func_80801AE0, {rumble_vars}); }, 5, 7},
         {"5 - 3", 0, [](Harness& h) { h.args({3}).call(func_80801B34, {rumble_vars}); }, 7, 2},
         {"5 - 0 from 3", 3, [](Harness& h) { h.args({0}).call(func_80801B34, {rumble_vars}); }, 4, 5},
+        {"5 - 4", 0, [](Harness& h) { h.args({4}).call(func_80801B34, {rumble_vars}); }, 7, 1},
         {"n 5 keeps the period", 1, [](Harness& h) { h.args({5}).call(func_80801B34, {rumble_vars}); }, 4, 9},
         {"n -1 is large unsigned", 0, [](Harness& h) { h.args({0xFFFFFFFF}).call(func_80801B34, {rumble_vars}); }, 7, 9},
         {"4 and 4", 9, [](Harness& h) { h.call(func_80801BA0, {rumble_vars}); }, 4, 4},
@@ -192,6 +217,13 @@ TEST(Group10_104, TailPulsesOnMultiplesOfThePeriod) {
     // Tail 7, 6, 5: on; 4, 3, 2 by counter 13, 14, 15 modulo 3; 1: off.
     EXPECT_EQ(d.motor, "SSSTTST");
     EXPECT_EQ(d.h.rdram.half(tail), 0u);
+
+    // The counter is divided unsigned: 0xFFFFFFF0 is a multiple of 3 (as -16 it is not).
+    d.motor.clear();
+    d.h.rdram.write_words(tail, {4u << 16, 3u << 16});
+    d.h.rdram.write_words(counter, {0xFFFFFFF0});
+    d.update();
+    EXPECT_EQ(d.motor, "S");
 }
 
 TEST(Group10_104, TailPeriodZeroPulsesOnlyAtCounterZero) {
@@ -220,8 +252,9 @@ TEST(Group10_104, ThirtyErrorsRemoveTheDeviceThenItIsProbedEverySixtyCounts) {
     EXPECT_EQ(d.init.calls().size(), 2u);
     EXPECT_EQ(d.h.rdram.word(errors), 0u);
     d.probe_result = 0;
-    d.h.rdram.write_words(counter, {180});
+    d.h.rdram.write_words(counter, {0xFFFFFFF0}); // a multiple of 60 unsigned (as -16 it is not)
     d.update();
+    EXPECT_EQ(d.init.calls().size(), 3u);
     EXPECT_EQ(d.h.rdram.word(present), 1u);
     // A successful motor call clears the count.
     d.motor_result = 0;
@@ -237,7 +270,13 @@ TEST(Group10_104, IdleAndReset) {
     d.post(1, 100);
     d.h.sets({reg::v0}).call(func_80801A9C);
     EXPECT_EQ(d.h.v0(), 0u);
-    d.update(3);
+    d.update(); // the request is next
+    d.h.sets({reg::v0}).call(func_80801A9C);
+    EXPECT_EQ(d.h.v0(), 0u);
+    d.update(); // then due
+    d.h.sets({reg::v0}).call(func_80801A9C);
+    EXPECT_EQ(d.h.v0(), 0u);
+    d.update();
     d.h.sets({reg::v0}).call(func_80801A9C);
     EXPECT_EQ(d.h.v0(), 0u); // 3 start frames + 1 frame left
     d.update();
@@ -249,8 +288,11 @@ TEST(Group10_104, IdleAndReset) {
     d.h.rdram.write_words(cooldown, {5});
     d.h.rdram.write_words(tail, {6u << 16, 3u << 16});
     d.motor.clear();
+    d.motor_result = 5;
+    d.h.rdram.write_words(errors, {7});
     d.h.call(func_80801BD0, {rumble_vars});
     EXPECT_EQ(d.motor, "T");
+    EXPECT_EQ(d.h.rdram.word(errors), 7u); // the reset's stop is not counted
     EXPECT_EQ(d.h.rdram.byte(due), 0u);
     EXPECT_EQ(d.h.rdram.byte(next), 0u);
     EXPECT_EQ(d.h.rdram.byte(pending), 0u);

@@ -282,6 +282,9 @@ TEST(Group10_105, RequestBlockSpawnsRefillsAndReports) {
         {"request 3", {}, 3, true, 0x02000000},
         {"selector clear", {.selector = 0}, 1, false, 0},
         {"mode set", {.mode = 2}, 1, false, 0},
+        {"no area", {.area = false}, 1, false, 0},
+        {"no player object", {.player_object = false}, 1, false, 0},
+        {"requests ignored", {.ignored = 1}, 1, true, 0}, // only the warp waits for 0x8032D5F0
     };
     constexpr uint32_t spawned = 0x8033D488 + 9 * 0x260;
     for (const Case& c : cases) {
@@ -302,13 +305,14 @@ TEST(Group10_105, RequestBlockSpawnsRefillsAndReports) {
             EXPECT_EQ(h.rdram.word(spawned + 0x188), c.parameter) << c.what;
         }
         EXPECT_EQ(h.rdram.word(block + 0x34), c.spawns ? 0u : c.n) << c.what;
-        // The refill keeps its request and fills the two player fields.
+        // The refill keeps its request and, when ready, fills the two player fields.
+        const bool ready = c.world.area && c.world.player_object;
         EXPECT_EQ(h.rdram.word(block + 0x1C), 1u);
-        EXPECT_EQ(h.rdram.half(player + 0xAE), 0x880u);
-        EXPECT_EQ(h.rdram.byte(player + 0xB2), 0u);
+        EXPECT_EQ(h.rdram.half(player + 0xAE), ready ? 0x880u : 0x1234u) << c.what;
+        EXPECT_EQ(h.rdram.byte(player + 0xB2), ready ? 0u : 0xFFu) << c.what;
         EXPECT_EQ(h.rdram.byte(player + 0xB3), 0x77u);
         EXPECT_EQ(h.rdram.word(block + 0x20), 0xFFFFFFF6u);
-        EXPECT_EQ(h.rdram.word(block + 0x24), 0xFFFFFFFDu);
+        EXPECT_EQ(h.rdram.word(block + 0x24), c.world.area ? 0xFFFFFFFDu : 0xFFFFFFFFu);
         EXPECT_EQ(h.rdram.word(block + 0x28), static_cast<uint32_t>(c.world.mode));
         EXPECT_EQ(h.rdram.word(block + 0x2C), 0x0C400201u);
         EXPECT_EQ(h.rdram.word(block + 0x30), 777u);

@@ -261,7 +261,12 @@ TEST(Group10_106, SkyScrollStaysContinuousAcrossWraps) {
         {4, 5220.0f, 1000, 3, 4840.0f, 0},
         {-4, -5120.0f, -700, -3, -4540.0f, 0},
         {4, 6120.0f, 200, 0, 200.0f, 1}, // a fifth wrap: new epoch
+        {-4, -5120.0f, 1000, 0, 1000.0f, 1},
+        {3, 3840.0f, -700, 4, 4420.0f, 0}, // four wraps are kept
+        {-3, -3840.0f, 1000, -4, -4120.0f, 0},
         {2, 2860.0f, 310, 2, 2870.0f, 0},
+        {0, 0.0f, 640, 0, 640.0f, 0}, // a jump of 640 is no wrap
+        {0, 0.0f, -640, 0, -640.0f, 0},
     };
     for (const Case& c : cases) {
         Sky s;
@@ -278,13 +283,28 @@ TEST(Group10_106, SkyScrollStaysContinuousAcrossWraps) {
     }
 }
 
-TEST(Group10_106, SkyColourOfBackgroundEightAndNoMemory) {
-    for (const uint32_t flag : {1u, 2u}) {
+// Rows r0 - 1 to r0 + 3 that lie in 0 to 7, r0 = (960 - y0) / 120 rounded toward zero; five columns each.
+TEST(Group10_106, SkyRowsStayInsideTheTable) {
+    struct Case {
+        int32_t y0;
+        uint32_t rows;
+    };
+    for (const Case c : {Case{360, 4}, Case{1000, 4}, Case{1080, 3}}) {
         Sky s;
-        s.h.rdram.write_words(0x8032DDF4, {0x00070000});
+        s.scroll_y = c.y0;
+        s.build();
+        EXPECT_EQ(s.vertex.calls().size(), 4u * 5 * c.rows) << c.y0;
+    }
+}
+
+TEST(Group10_106, SkyColourOfBackgroundEightAndNoMemory) {
+    // The halfword is read signed: 0x8000 hands on -32769.
+    for (const auto& [flag, selector, handed] : {std::tuple{1u, 0x00070000u, 6u}, std::tuple{2u, 0x80000000u, 0xFFFF7FFFu}}) {
+        Sky s;
+        s.h.rdram.write_words(0x8032DDF4, {selector});
         s.colour_flag_value = flag;
         s.build(8);
-        EXPECT_EQ(s.colour_flag.calls()[0].a[0], 6u);
+        EXPECT_EQ(s.colour_flag.calls()[0].a[0], handed);
         EXPECT_EQ(s.colour_flag.calls()[0].a[1], 2u);
         const std::array<uint32_t, 4> colour = flag == 1 ? std::array<uint32_t, 4>{40, 50, 60, 0xFF}
                                                          : std::array<uint32_t, 4>{10, 20, 30, 0xFF};

@@ -56,6 +56,7 @@ TEST(Group10_107, MenusAndDialogsByModeInsideOneGroup) {
         {2, 7, fn::func_802DDAE0, 0x1000},      {3, 7, fn::func_802DDAE0, 0x1000},
         {0xFFFF, 0xFFFF, fn::count, 0},          {0xFFFF, 0x14, fn::func_802DAD54, 0},
         {0xFFFF, 3, fn::func_802DA1AC, 0x1000}, {9, 7, fn::count, 0x1000},
+        {4, 7, fn::count, 0x1000},
     };
     // The menu screens give what the player chose when they are left (the caller keeps it); the
     // dialogs give nothing.
@@ -126,8 +127,10 @@ TEST(Group10_107, TransitionKindsDrawInsideTheirGroup) {
     };
     const Case cases[] = {
         {0, fn::func_802CBBC4, 0, 0}, {1, fn::func_802CBC20, 0, 0}, {8, fn::func_802CC4D8, 0, 0},
-        {11, fn::func_802CC4D8, 1, 0}, {16, fn::func_802CC4D8, 2, 1}, {19, fn::func_802CC4D8, 3, 0},
-        {12, fn::count, 0, 0},        {20, fn::count, 0, 0},
+        {9, fn::func_802CC4D8, 0, 0},  {10, fn::func_802CC4D8, 1, 0}, {11, fn::func_802CC4D8, 1, 0},
+        {16, fn::func_802CC4D8, 2, 1}, {17, fn::func_802CC4D8, 2, 1}, {18, fn::func_802CC4D8, 3, 0},
+        {19, fn::func_802CC4D8, 3, 0}, {2, fn::count, 0, 0},          {7, fn::count, 0, 0},
+        {12, fn::count, 0, 0},         {15, fn::count, 0, 0},         {20, fn::count, 0, 0},
     };
     Fake<fn::func_802CBBC4> k0(SymbolFake::returns(7));
     Fake<fn::func_802CBC20> k1(SymbolFake::returns(7));
@@ -172,8 +175,9 @@ struct Mesh {
     }};
     Fake<fn::func_80278F2C> take{SymbolFake::returns(mesh_pool)};
     Fake<fn::func_802DDF38> prepare;
-    Fake<fn::func_802DE114> compute{[](uint8_t* rdram, velkor_context* ctx) {
-        sh(rdram, gpr(ctx, reg::a2), 600);
+    int16_t first_result = 600;
+    Fake<fn::func_802DE114> compute{[this](uint8_t* rdram, velkor_context* ctx) {
+        sh(rdram, gpr(ctx, reg::a2), static_cast<uint16_t>(first_result));
         sh(rdram, gpr(ctx, reg::a3), 0xFFFE);
         sh(rdram, lw(rdram, gpr(ctx, reg::sp) + 16), 9);
     }};
@@ -268,6 +272,23 @@ TEST(Group10_107, UninterpolatedTrianglesGetASecondGroupOfTheFrame) {
     EXPECT_EQ(m.h.rdram.word(mesh_pool + 4 * 29), ref_usable(ref_mix(ref_mix(78 ^ 0xFA953405) ^ 5)));
 }
 
+// A first result at or below the limit is handed on as 1.
+TEST(Group10_107, FirstResultAtTheLimitBecomesOne) {
+    struct Case {
+        uint32_t mode;
+        int16_t first;
+        uint32_t handed;
+    };
+    for (const Case c : {Case{1, 250, 1}, Case{1, 251, 1}, Case{1, 252, 2}, Case{3, -7, 1}, Case{2, 500, 1},
+                         Case{2, 502, 2}}) {
+        Mesh m(5, 5);
+        m.first_result = c.first;
+        m.build(c.mode);
+        ASSERT_EQ(m.update.calls().size(), 1u);
+        EXPECT_EQ(m.update.calls()[0].a[2], c.handed) << c.mode << " " << c.first;
+    }
+}
+
 TEST(Group10_107, MeshLimits) {
     Mesh full(141, 10);
     EXPECT_EQ(full.build(1), 0u);
@@ -354,6 +375,25 @@ TEST(Group10_107, MenuScreenNodeDrawsItsListInsideAGroup) {
             EXPECT_EQ(h.v0(), 0x80123450u);
         }
     }
+    // The screen is prepared only for a nonzero +0x18 of the record and a zero byte at 0x8033BAB0.
+    struct Prepared {
+        uint32_t word;
+        uint8_t byte;
+    };
+    for (const Prepared p : {Prepared{0, 0}, Prepared{0x11, 0x01}}) {
+        Harness h;
+        h.rdram.write_words(0x8032D5E4, {screen});
+        h.rdram.write_words(screen + 0x18, {p.word});
+        h.rdram.write(0x8033BAB0, {p.byte});
+        Fake<fn::func_8019C930> prepare;
+        Fake<fn::func_8019C9F8> screen_list(SymbolFake::returns(0x00123450));
+        Fake<fn::func_8019C9C8> cues(SymbolFake::returns(0));
+        Fake<fn::func_80248E54> play;
+        Fake<fn::func_80278F2C> take(SymbolFake::returns(0));
+        h.args({1, node}).sets({reg::v0}).call(func_802764B0, {{0x8032D5E0, 4}});
+        EXPECT_TRUE(prepare.calls().empty()) << p.word;
+        EXPECT_EQ(screen_list.calls().size(), 1u);
+    }
     Harness h;
     h.args({2, node}).sets({reg::v0}).call(func_802764B0);
     EXPECT_EQ(h.v0(), 0u);
@@ -407,14 +447,16 @@ TEST(Group10_107, MenuDataSegmentIsCopiedAndRelocated) {
         sw(rdram, to + 8, 0x0403277F);
         sw(rdram, to + 12, 0x04032780);
         sw(rdram, to + size - 4, 0x04000000);
+        sw(rdram, to + size, 0x04000020); // the word past the copy is not the segment's
     });
     Fake<fn::func_80183B20> pointer(SymbolFake::returns(0x80601234));
     Fake<fn::func_8019BB44> release;
-    h.args({0x04000100}).sets({reg::v0}).call(func_801A7074, {{copy, size}});
+    h.args({0x04000100}).sets({reg::v0}).call(func_801A7074, {{copy, size + 4}});
     EXPECT_EQ(allocate.calls()[0].a[0], size);
     EXPECT_EQ(rom.calls()[0].a, (std::array<uint32_t, 4>{0x002739A0, copy, size, rom.calls()[0].a[3]}));
     EXPECT_EQ(words(h, copy, 4), (std::vector<uint32_t>{copy + 0x10, 0x03FFFFFF, copy + 0x3277F, 0x04032780}));
     EXPECT_EQ(h.rdram.word(copy + size - 4), copy);
+    EXPECT_EQ(h.rdram.word(copy + size), 0x04000020u);
     EXPECT_EQ(pointer.calls()[0].a[0], copy + 0x100);
     EXPECT_EQ(release.calls()[0].a[0], copy);
     EXPECT_EQ(h.v0(), 0x80601234u);
@@ -473,6 +515,11 @@ TEST(Group10_107, LeftCounterClearsTheAnchorsOfItsEntries) {
     EXPECT_EQ(hud.anchor(3), 0u);
     EXPECT_EQ(hud.anchor(5), 0u);
     EXPECT_EQ(hud.anchor(6), 0x800u);
+    // The number is the halfword read signed.
+    Hud negative(3);
+    negative.h.rdram.write_words(0x8033B260, {0xFFF90000});
+    negative.run(func_802E3744);
+    EXPECT_EQ(negative.entries[2][2], 0xFFFFFFF9u);
 }
 
 // The count is signed: from a count below zero the added entries start at slot 0.
@@ -505,7 +552,9 @@ TEST(Group10_107, RightCounterBlinksAndAnchorsRight) {
         {0, 8, 42, {"-", "*", "%d"}, {242, 258, 272}},
         {1, 7, 99, {"-", "*", "%d"}, {242, 258, 272}},
         {0, 0, 100, {"-", "%d"}, {242, 258}},
+        {0, 0, -5, {"-", "*", "%d"}, {242, 258, 272}}, // the value is signed
         {1, 8, 42, {}, {}},
+        {2, 8, 42, {"-", "*", "%d"}, {242, 258, 272}}, // only the byte 1 blinks
     };
     for (const Case& c : cases) {
         Hud hud(50);

@@ -155,11 +155,12 @@ TEST(Group10_121, TransitionStepOfTheFrame) {
         {"running", 0, 8, 0, 1, 0, 0, false},
         {"over, even", 0, 8, 1, 0, 0, 0, true},
         {"over, odd", 0, 9, 1, 0, 1, 0, false},
+        {"over, odd and negative", 0, 0x89, 1, 0, 1, 0, false}, // the type is a signed byte
     };
     for (const Case& c : cases) {
         Frame f(true);
         f.transition_result = c.result;
-        f.h.rdram.write_words(0x8033BAB0, {0x01001E00u | (uint32_t{c.type} << 16)});
+        f.h.rdram.write_words(0x8033BAB0, {0x01009E00u | (uint32_t{c.type} << 16)}); // duration 0x9E, unsigned
         f.h.rdram.write_words(0x8032DDDC, {uint32_t{c.wait} << 16});
         f.run();
         EXPECT_EQ(f.h.rdram.byte(0x8033BAB0), c.active_after) << c.what;
@@ -167,7 +168,8 @@ TEST(Group10_121, TransitionStepOfTheFrame) {
         EXPECT_EQ(f.h.rdram.half(0x8032DDDC), c.wait_after) << c.what;
         ASSERT_EQ(f.transition.calls().size(), c.wait == 0 ? 1u : 0u) << c.what;
         if (c.wait == 0) {
-            EXPECT_EQ(f.transition.calls()[0].a, (std::array<uint32_t, 4>{0, c.type, 0x1E, 0x8033BAB4}));
+            const uint32_t type = static_cast<uint32_t>(static_cast<int8_t>(c.type));
+            EXPECT_EQ(f.transition.calls()[0].a, (std::array<uint32_t, 4>{0, type, 0x9E, 0x8033BAB4}));
         }
         ASSERT_EQ(f.colour.calls().size(), c.colour_reset ? 1u : 0u) << c.what;
         if (c.colour_reset) {

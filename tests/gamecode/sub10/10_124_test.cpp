@@ -706,6 +706,7 @@ TEST(Group10_124, HealthDrainsAndHealsByTheState) {
         {"both", 0x0C400201, 0, 0, 0, 1, 1, 0, 0, 0, 0x500, 0x500},
         {"healed to full", 0x0C400201, 0, 0, 0, 0, 1, 0, 0, 0, 0x850, 0x880},
         {"drained to out", 0x0C400201, 0, 0, 0, 1, 0, 0, 0, 0, 0x120, 0xFF},
+        {"drained to 0x100", 0x0C400201, 0, 0, 0, 1, 0, 0, 0, 0, 0x140, 0x100}, // not below 0x100: kept
         {"out already", 0x0C400201, 0x01, 0, 0, 1, 1, 0, 0, 0, 0xFF, 0xFF},
     };
     for (const Row& r : rows) {

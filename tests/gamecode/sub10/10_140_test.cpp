@@ -143,6 +143,13 @@ TEST(Group10_140, SpinTurnsFasterWithTheButtonAndPulsesEveryFrame) {
                    0,
                    {"8037A860(0,6144,512,512)", "anim(R,0x95)", "8025097C(R)", "8026ACD8(R)", "move(R,0)",
                     "8026A12C(R)", "pulse()"}},
+                  {"no turn: the same angle is no wrap",
+                   [&](Scene& s) {
+                       spin(0x1000, 0)(s);
+                       s.returns(fn::func_8037A860, {0});
+                   },
+                   0,
+                   {"8037A860(0,6144,512,512)", "anim(R,0x95)", "8025097C(R)", "8026ACD8(R)", "move(R,0)", "pulse()"}},
                   {"animation near its end",
                    [&](Scene& s) {
                        spin(0, 0)(s);

@@ -521,6 +521,14 @@ TEST(Group10_141, WallKickRumblesAtTheKick) {
             {"falling", kick(1, 5, 3.5f), 0,
              join({"8025163C(R,0x4008081,0x24048081)", "80286188(P,3,1)", "speed(R,32)", "state(R,0x10880899,0x1)"},
                   tail)},
+            {"rising at 4", kick(1, 5, 4.0f), 0, join({"8025163C(R,0x4008081,0x24048081)"}, tail)}, // not below 4
+            {"falling at speed 32",
+             [&](Scene& s) {
+                 kick(1, 5, 3.5f)(s);
+                 s.flt(R + 0x54, 32.0f);
+             },
+             0,
+             join({"8025163C(R,0x4008081,0x24048081)", "80286188(P,3,1)", "state(R,0x10880899,0x1)"}, tail)},
             {"falling, not comparable, mode 3", kick(1, 5, std::nanf(""), 3), 0,
              join({"8025163C(R,0x4008081,0x24048081)", "speed(R,32)", "state(R,0x10880899,0x1)"}, tail)},
             {"frame 10 of the state",

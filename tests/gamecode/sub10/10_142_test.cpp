@@ -422,6 +422,14 @@ TEST(Group10_142, SpinOverTheObjectRisesAndPulses) {
                    {"80380DE8(local,local,local,60,50)", "80381900(10,180,20,local)", "anim(R,0x95)", "8025097C(R)",
                     "sound(0x4388081,M+0x54)", "80378800(M+0x20,R+0x3C)", "8037897C(M+0x1A,0,-24448,0)", "pulse()"},
                    [](Scene& s) { EXPECT_EQ(s.flt(R + 0x4C), 60.0f); }},
+                  {"no turn: the same angle is no wrap",
+                   [=](Scene& s) {
+                       spin(10.0f, 100.0f, 0x1000)(s);
+                       s.half(R + 0x34, 0xFF00); // -0x100 + 0x100: no turn this frame
+                   },
+                   0,
+                   {"80380DE8(local,local,local,60,50)", "80381900(10,131,20,local)", "anim(R,0x95)", "8025097C(R)",
+                    "80378800(M+0x20,R+0x3C)", "8037897C(M+0x1A,0,4096,0)", "pulse()"}},
                   {"sinking to the floor", spin(-200.0f, 100.0f, 0), 0,
                    {"80380DE8(local,local,local,60,50)", "80381900(10,20,20,local)", "anim(R,0x95)", "8025097C(R)",
                     "80378800(M+0x20,R+0x3C)", "8037897C(M+0x1A,0,12416,0)", "pulse()"},

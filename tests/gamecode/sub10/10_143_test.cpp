@@ -447,6 +447,14 @@ TEST(Group10_143, LandingAnimationStompsAtFrameA) {
         t.push_back("80250940(R)");
         EXPECT_EQ(s.trace(), t) << o.frame;
     }
+    // The skip hands on A - 1 cut to 16 bits and widened signed: A = 0x8001 gives 0xFFFF8000.
+    Scene s;
+    s.half(M + 0x40, 20);
+    s.word(R + 0x00, 0x2);
+    s.half(R + 0x1A, 4);
+    s.h.stack_args({136, 0x0C400201});
+    s.run_v0(func_8025AEA8, {R, 0x38, 0x8001, 127});
+    EXPECT_EQ(s.trace().at(1), "80250C7C(R,-32768)");
 }
 
 TEST(Group10_143, SquishBoundaryAt10Point1) {

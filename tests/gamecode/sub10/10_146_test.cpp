@@ -322,7 +322,9 @@ TEST(Group10_146, OrbitCountsOnlyWhileSunkAndNear) {
         float height, d;
         uint16_t counter, after;
     };
-    for (const Row& r : {Row{1.5f, 5.0f, 16, 16}, Row{0.5f, 16.0f, 15, 16}, Row{0.5f, 16.125f, 15, 15}}) {
+    // Sunk means below 0 (a height of exactly 0 is not) and near means below 16.1 (16.1 itself is not).
+    for (const Row& r : {Row{1.5f, 5.0f, 16, 16}, Row{0.5f, 16.0f, 15, 16}, Row{0.5f, 16.125f, 15, 15},
+                         Row{1.0f, 5.0f, 15, 15}, Row{0.5f, 16.1f, 15, 15}}) {
         Scene s;
         s.flt(M + 0x110, r.height);
         s.flt(R + 0x4C, -1.0f);

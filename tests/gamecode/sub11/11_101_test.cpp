@@ -154,12 +154,13 @@ TEST(Group11_101, BestFitTakesTheSmallestLargerRegionAndTheFirstOfEqualOnes) {
         {"smallest of the larger regions", 0x100, 0x80230000},
         {"exact size is taken at once", 0x800, 0x80220000},
         {"no region large enough", 0x1001, 0},
+        {"a size compared unsigned", 0x80000000, 0},
     };
     for (const Case& c : cases) {
         Allocator a;
         a.add(0x1008, 0x80210000 - 8, 0xF0); // 0x1000
         a.add(0x808, 0x80220000 - 8, 0xF0);  // 0x800
-        a.add(0x608, 0x80230000 - 8, 0xF0);  // 0x600, the smallest larger than 0x100
+        a.add(0x608, 0x80230000 - 8, 0x20);  // 0x600, the smallest larger than 0x100; one bit of the mask
         a.add(0x208, 0x80240000 - 8, 0x0F);  // 0x200 of another tag, never chosen for 0xF0
         EXPECT_EQ(a.allocate(c.request, 0xF0), c.expected) << c.what;
     }
@@ -181,6 +182,11 @@ TEST(Group11_101, ExactFitRetiresTheRegionAndOneByteLessLeavesOneByte) {
         EXPECT_TRUE(a.list(free_head, 1).empty());
         EXPECT_EQ(a.list(in_use_head, 2), (std::vector<Region>{{0x80210000, 0x100, 0xF0}}));
         EXPECT_EQ(a.spare_count(), 1u);
+        // The next record is the spare one: no new record is taken from the heap.
+        const uint32_t used = a.h.rdram.word(0x801A882C);
+        a.add(0x108, 0x80220000 - 8, 0xF0);
+        EXPECT_EQ(a.spare_count(), 0u);
+        EXPECT_EQ(a.h.rdram.word(0x801A882C), used);
     }
     {
         Allocator a;
@@ -371,12 +377,23 @@ TEST(Group11_101, KilobytesOfASizeWithTheTopBitSetAreUnsigned) {
 TEST(Group11_101, TheReportCountsEachListWithItsMaskInOrder) {
     Fake<fn::func_8019B53C> print;
     Harness h;
+    // One record on each list: in use with tag 0x10, free with tag 0x01, spare with tag 0x80.
+    h.rdram.write_words(free_head, {0x80300020, 0x80300000, 0x80300040});
+    h.rdram.write_words(0x80300000, {0x80200000, 0x400, 0x02100000, 0, 0});
+    h.rdram.write_words(0x80300020, {0x80210000, 0x800, 0x01010000, 0, 0});
+    h.rdram.write_words(0x80300040, {0, 0, 0x00800000, 0, 0});
     h.call(func_801780B0);
     std::vector<uint32_t> formats;
+    std::vector<uint32_t> counts;
     for (const auto& call : print.calls()) {
         formats.push_back(call.a[0]);
+        if (call.a[0] == 0x801B5574) {
+            counts.push_back(call.stack[1]);
+        }
     }
     constexpr uint32_t sum = 0x801B5574;
     EXPECT_EQ(formats, (std::vector<uint32_t>{0x801B559C, sum, 0x801B55B0, 0x801B55B4, sum, 0x801B55C8, 0x801B55CC,
                                               sum, 0x801B55E0, 0x801B55E4, sum, 0x801B55F8, 0x801B55FC, sum}));
+    // In use 0xF0, free 0xF0, in use 0x0F, free 0x0F, spare 0xFF.
+    EXPECT_EQ(counts, (std::vector<uint32_t>{1, 0, 0, 1, 1}));
 }

@@ -179,7 +179,8 @@ TEST(Group11_105, PageFourTogglesItsTwoMessagesAfterEachFade) {
         uint8_t message, level, direction;
         uint8_t message_after, direction_after;
     };
-    const Case cases[] = {{20, 0, 0, 0, 0, 1}, {5, 0, 200, 1, 1, 0}, {5, 1, 200, 1, 0, 0}, {5, 1, 100, 0, 1, 0}};
+    const Case cases[] = {{20, 0, 0, 0, 0, 1},   {5, 0, 200, 1, 1, 0}, {5, 1, 200, 1, 0, 0},
+                          {5, 1, 100, 0, 1, 0}, {19, 0, 0, 0, 0, 0},  {21, 0, 0, 0, 0, 0}}; // armed at 20 only
     for (const Case& c : cases) {
         Page p;
         Fake<fn::func_80174324> line;
@@ -254,6 +255,9 @@ TEST(Group11_105, PagesFiveAndSixChooseTheirMessagesBySubState) {
         // The timer at 20 arms only with the message the text names.
         {func_80174804, 5, 1, 20, 1, 0, 1, false}, {func_80175404, 6, 0, 20, 0, 0, 0, false},
         {func_80175404, 6, 2, 5, 3, 0, 3, false},   {func_80174804, 5, 0, 20, 0, 0, 0, false},
+        // Only at 20 exactly.
+        {func_80174804, 5, 1, 21, 4, 0, 4, false},  {func_80175404, 6, 0, 19, 2, 0, 2, false},
+        {func_80175404, 6, 2, 21, 3, 0, 3, false},
     };
     for (const Case& c : cases) {
         Page p;

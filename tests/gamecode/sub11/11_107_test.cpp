@@ -173,7 +173,8 @@ TEST(Group11_107, TheItemBehaviourScalesAndSpinsByState) {
         int32_t angle_after;
     };
     const Case cases[] = {{0, 1.5f, 1.25f, 0}, {0, 1.1f, 1.0f, 0}, {1, 1.5f, 1.75f, 2148}, {1, 2.0f, 3.0f, 2148},
-                          {2, 1.5f, 1.5f, 2148}, {7, 1.5f, 1.5f, 100}};
+                          {2, 1.5f, 1.5f, 2148}, {7, 1.5f, 1.5f, 100},
+                          {1, 1.75f, 2.0f, 2148}}; // a scale equal to D2 is kept
     for (const Case& c : cases) {
         Fake<fn::func_8029F430> scale;
         Harness h;

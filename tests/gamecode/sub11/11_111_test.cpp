@@ -85,7 +85,7 @@ TEST(Group11_111, ANewObjectIsZeroedSerialledAndPushedOnTheChain) {
     Objects o;
     const uint32_t first = o.make(0x8);
     o.h.rdram.write_words(o.next, {0xDEADBEEF, 0xDEADBEEF, 0xDEADBEEF}); // stale bytes where the next one goes
-    o.h.rdram.write_words(o.next + 552, {0xDEADBEEF});
+    o.h.rdram.write_words(o.next + 552, {0xDEADBEEF, 0xFEEDFACE}); // and the word just past the record's 556 bytes
     o.h.args({0x4}).sets({reg::v0}).call(func_8017C300, {{memory, 0x1000}, {newest_object, 4}, {object_counter, 4}});
     const uint32_t second = o.h.v0();
     EXPECT_EQ(o.h.rdram.word(newest_object), second);
@@ -98,6 +98,7 @@ TEST(Group11_111, ANewObjectIsZeroedSerialledAndPushedOnTheChain) {
     EXPECT_EQ(o.h.rdram.half(second + 0x12), 0u);
     EXPECT_EQ(o.h.rdram.word(second + 0x14), 0u);
     EXPECT_EQ(o.h.rdram.word(second + 552), 0u);
+    EXPECT_EQ(o.h.rdram.word(second + 556), 0xFEEDFACEu);
     EXPECT_EQ(o.allocations.back(), (std::pair<uint32_t, uint32_t>{556, 16}));
     std::vector<std::pair<fn::Id, uint32_t>> calls;
     for (const Call& c : gvda::testing::call_log()) {
@@ -266,6 +267,11 @@ TEST(Group11_111, AHiddenGroupIsNeitherEnteredNorReportedFrom) {
     o.h.args({0x4, callback, inner}).sets({reg::v0}).call(func_8017E520);
     EXPECT_EQ(o.h.v0(), 0u);
     EXPECT_TRUE(again.calls().empty());
+    // Only bit 0 hides: every other bit set leaves the group open.
+    o.h.rdram.write_words(inner + 0x30, {0xFFFFFFFE});
+    IndirectFake open(callback);
+    o.h.args({0x4, callback, inner}).sets({reg::v0}).call(func_8017E520);
+    EXPECT_EQ(members_seen(open), (std::vector<uint32_t>{c}));
 }
 
 TEST(Group11_111, AWalkOfNoGroupLeavesTheResultRegister) {
@@ -291,13 +297,15 @@ TEST(Group11_111, TheChainRangeCollectsFromFirstTowardNewerUpToLast) {
     Objects o;
     const uint32_t a = o.make(0x4), b = o.make(0x8), c = o.make(0x4), d = o.make(0x4);
     struct Case {
-        uint32_t first, last;
+        uint32_t mask, first, last;
         std::vector<uint32_t> members;
     };
-    const Case cases[] = {{a, c, {a, c}}, {b, b, {}}, {c, c, {c}}, {b, 0x80000000, {c, d}}};
+    // Mask 0xC takes a kind that has any of its bits.
+    const Case cases[] = {{0x4, a, c, {a, c}}, {0x4, b, b, {}}, {0x4, c, c, {c}}, {0x4, b, 0x80000000, {c, d}},
+                          {0xC, a, c, {a, b, c}}, {0x3, a, d, {}}};
     for (const Case& k : cases) {
         const size_t before = o.append.calls().size();
-        o.run(func_8017D76C, {0x4, k.first, k.last});
+        o.run(func_8017D76C, {k.mask, k.first, k.last});
         std::vector<uint32_t> added;
         for (size_t i = before; i < o.append.calls().size(); ++i) {
             added.push_back(o.append.calls()[i].a[1]);

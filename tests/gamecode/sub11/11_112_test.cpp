@@ -105,6 +105,8 @@ TEST(Group11_112, PlanesGetTheirAxesConstantAndAPaddedBox) {
         // Equal largest x and z components keep axis 0; narrow x and z get 50 on each side.
         {{0.6f, 0, -0.6f}, {1, 2}, {{10, 0, 10}, {20, 30, 40}, {15, 60, 12}}, {-40, -200, -40, 70, 260, 90}},
         {{0, 0.2f, -1}, {0, 1}, {{0, 0, 0}, {150, 0, 0}}, {0, -200, -50, 150, 200, 50}},
+        // 100 wide in x and in z is not below 100: no padding.
+        {{0, 1, 0}, {0, 2}, {{0, 5, 0}, {100, 5, 0}, {100, 5, 100}}, {0, -195, 0, 100, 205, 100}},
     };
     for (const Case& c : cases) {
         Objects o;
@@ -220,7 +222,9 @@ TEST(Group11_112, PointAndObjectBoxTestsAreInclusiveInXAndZ) {
         std::array<float, 3> point;
         uint32_t inside;
     };
-    const Case cases[] = {{{0, 0, 0}, 1}, {{-10, 99, 20}, 1}, {{10, -99, -20}, 1}, {{10.5f, 0, 0}, 0}, {{0, 0, 20.5f}, 0}};
+    const Case cases[] = {{{0, 0, 0}, 1},      {{-10, 99, 20}, 1},  {{10, -99, -20}, 1},
+                          {{10.5f, 0, 0}, 0},  {{0, 0, 20.5f}, 0},  {{-10.5f, 0, 0}, 0},
+                          {{0, 0, -20.5f}, 0}};
     for (const Case& c : cases) {
         Objects o;
         constexpr uint32_t point = 0x80200000, box = 0x80200100, plane = 0x80200200, object = 0x80200300;
@@ -242,7 +246,7 @@ TEST(Group11_112, TwoObjectsOverlapWhenTheirOffsetLiesInTheSumOfTheirBoxes) {
         float bx, bz;
         uint32_t overlap;
     };
-    const Case cases[] = {{3, 0, 1}, {5, 0, 1}, {5.5f, 0, 0}, {0, -6, 1}, {0, -6.5f, 0}};
+    const Case cases[] = {{3, 0, 1}, {5, 0, 1}, {5.5f, 0, 0}, {0, -6, 1}, {0, -6.5f, 0}, {-5.5f, 0, 0}, {0, 6.5f, 0}};
     for (const Case& c : cases) {
         Objects o;
         constexpr uint32_t a = 0x80200000, b = 0x80200100;

@@ -73,6 +73,7 @@ TEST(Group11_124, ThePositionPicksTwoFramesAndABlend) {
     };
     const Case cases[] = {
         {3.25f, 3.25f, 2, 3, 0.25f},
+        {9.25f, 9.25f, 8, 9, 0.25f}, // the next frame N itself is not past N
         {10.5f, 1.0f, 0, 1, 0.0f}, // above N: back to 1.0
         {11.0f, 1.0f, 0, 1, 0.0f},
         {-0.5f, 10.0f, 9, 0, 0.0f},

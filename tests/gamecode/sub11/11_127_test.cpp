@@ -184,6 +184,7 @@ struct Linking {
         h.rdram.write_words(a + 0x54, {fa});
         h.rdram.write_words(c + 0x54, {fc});
         plant_vec3(h.rdram, a + 0x20, 0, 6, 8);
+        h.rdram.write_words(memory + 0x800 + 0x28, {0x40}); // a stale flag where the link lands
     }
 };
 
@@ -193,7 +194,7 @@ TEST(Group11_127, ASpringLinkRestsAtItsPointsDistance) {
     struct Case {
         uint32_t kind, fa, fc, flag;
     };
-    const Case cases[] = {{8, 4, 4, 1}, {8, 4, 0, 0}, {8, 0xB, 4, 0}, {0x100, 4, 4, 0}};
+    const Case cases[] = {{8, 4, 4, 0x41}, {8, 4, 0, 0x40}, {8, 0xB, 4, 0x40}, {0x100, 4, 4, 0x40}};
     for (const Case& c : cases) {
         Linking l(c.kind, c.fa, c.fc);
         l.h.args({Linking::a, Linking::c}).sets({reg::v0}).call(func_8018273C, {scene, segment});
@@ -252,6 +253,7 @@ TEST(Group11_127, APointMovesByItsVelocity) {
     for (const auto& [flags, moves, fall] : {std::tuple{0x8u, true, false}, std::tuple{0x9u, true, true},
                                              std::tuple{0xAu, false, false}, std::tuple{0x1u, false, false}}) {
         Point q(flags);
+        q.h.rdram.write_f32(Point::p + 0x44, 7.0f); // the word past the velocity moves nothing
         q.step();
         if (!moves) {
             EXPECT_TRUE(call_log().empty());
@@ -259,6 +261,7 @@ TEST(Group11_127, APointMovesByItsVelocity) {
             continue;
         }
         EXPECT_EQ(vec3_at(q.h.rdram, Point::p + 0x20), (std::array<float, 3>{11, 22, 33}));
+        EXPECT_EQ(q.h.rdram.f32(Point::p + 0x2C), 0.0f);
         EXPECT_EQ(q.h.rdram.f32(Point::p + 0x3C), fall ? 1.5f : 2.0f);
         ASSERT_EQ(q.seen.calls().size(), 1u);
         EXPECT_EQ(q.seen.calls()[0].a[0], Point::p);

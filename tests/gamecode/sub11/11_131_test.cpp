@@ -179,6 +179,15 @@ TEST(Group11_131, PoppingMoreThanWasPushedListsTheNamesThenReportsUnderflow) {
     EXPECT_FATAL(h.call(func_8018D5F0), 0x801B8490);
     EXPECT_EQ(h.rdram.word(trace_depth), 0xFFFFFFFFu);
     EXPECT_EQ(pieces_of(print.calls()), (std::vector<Piece>{{0x801B8488, 0x801B9114}, {0x801B8488, 0x801B9120}}));
+    // A full stack lists its 64 names and nothing past them.
+    Fake<fn::func_8019B53C> full;
+    Harness f;
+    for (uint32_t i = 0; i < 64; ++i) {
+        f.rdram.write_words(trace_stack + 4 * i, {0x801B9000 + 4 * i});
+    }
+    f.rdram.write_words(trace_stack + 4 * 64, {0xA5A5A5A5});
+    EXPECT_FATAL(f.call(func_8018D5F0), 0x801B8490);
+    EXPECT_EQ(full.calls().size(), 64u);
 }
 
 TEST(Group11_131, TheTraceListPrintsNothingAtDepthZeroOrBelow) {

@@ -170,8 +170,11 @@ TEST(Group11_134, TheCounterReportGivesTotalsInUnitsOf1024Bytes) {
     Harness h;
     h.rdram.write_words(counters, {name_a, 0, 0, f32_to_bits(2048.0f)});
     h.rdram.write_words(counters + 16 * 3, {name_b, 0, 0, f32_to_bits(1023.0f)});
+    h.rdram.write_words(counters + 16 * 31, {name_b, 0, 0, f32_to_bits(1024.0f)}); // the last of 32 slots
+    h.rdram.write_words(counters + 16 * 32, {counters});                           // the counter stack past them
     h.call(func_8018C7B4);
-    ASSERT_EQ(print.calls().size(), 2u);
+    ASSERT_EQ(print.calls().size(), 3u);
+    EXPECT_EQ(print.calls()[2].a[2], 1u);
     EXPECT_EQ(print.calls()[0].a[0], 0x801B8364u);
     EXPECT_EQ(print.calls()[0].a[1], name_a);
     EXPECT_EQ(print.calls()[0].a[2], 2u);

@@ -58,6 +58,7 @@ TEST(Group11_136, ThePositionIsReadAtTheKindsPlace) {
     for (const Case& c : cases) {
         Current k(c.kind);
         plant_vec3(k.h.rdram, out, -1, -1, -1);
+        k.h.rdram.write_words(out + 12, {0xA5A5A5A5}); // past the triple: not written
         k.h.args({out}).call(func_80188B7C, {{out, 12}});
         EXPECT_EQ(vec3_at(k.h.rdram, out), c.want) << "kind 0x" << std::hex << c.kind;
     }

@@ -490,17 +490,19 @@ TEST(Group11_141, TheEasedPointDragsAttachedObjectsUpTo30) {
     struct Case {
         std::array<int32_t, 2> eased;
         std::array<float, 3> want;
+        size_t scaled;
     };
     const Case cases[] = {
-        {{108, 3}, {6, 8, 0}},       // length 10
-        {{114, -5}, {18, 24, 0}},    // exactly 30: kept
-        {{117, -9}, {18, 24, 0}},    // 40: scaled to 30
+        {{108, 3}, {6, 8, 0}, 0},       // length 10
+        {{114, -5}, {18, 24, 0}, 0},    // exactly 30: kept, not normalised
+        {{117, -9}, {18, 24, 0}, 1},    // 40: scaled to 30
     };
     for (const Case& c : cases) {
         Dragged d(c.eased);
         d.h.args({Dragged::n}).call(func_8018ED28);
         ASSERT_EQ(d.drags.size(), 1u);
         EXPECT_EQ(d.drags[0], c.want) << c.eased[0];
+        EXPECT_EQ(d.normalise.calls().size(), c.scaled) << c.eased[0];
         EXPECT_EQ(d.project.calls()[0].a[1], 0x80293000u);
         EXPECT_EQ(d.project.calls()[0].a[2], 0x80294000u);
         EXPECT_EQ(d.select.calls()[0].a[0], Dragged::n);

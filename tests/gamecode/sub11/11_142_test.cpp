@@ -209,11 +209,16 @@ TEST(Group11_142, ABranchingNodeIsWalkedOneLevelDeeper) {
     Graph g;
     const uint32_t s = g.node(0x1000, 0, 0, 0), hub = g.node(0, 10, 0, 0), x = g.node(0), y = g.node(0);
     plant_vec3(g.h.rdram, s + 0xB4, 1, 0, 0);
-    g.link(s, hub);
+    const uint32_t first = g.link(s, hub);
     g.link(hub, x);
     g.link(hub, y);
     g.close();
+    Fake<fn::func_801902A8> per_link; // does nothing; handed the link, its two nodes and the vector
     g.h.args({1, 0, s, b(3)}).stack_args({b(4), b(0)}).call(func_801906B4, {scene, segment});
+    ASSERT_FALSE(per_link.calls().empty());
+    EXPECT_EQ(per_link.calls()[0].a[0], first);
+    EXPECT_EQ(per_link.calls()[0].a[1], s);
+    EXPECT_EQ(per_link.calls()[0].a[2], hub);
     EXPECT_EQ(g.h.rdram.word(hub + 0x1C0), 2u);
     EXPECT_EQ(g.at(hub), (std::array<float, 3>{10, 0, 0})); // the deeper walk gets v, still 0
     EXPECT_EQ(g.h.rdram.word(x + 0x1C0), 0u);

@@ -102,6 +102,7 @@ TEST(Group11_143, TheScaledMoveAddsATenthOfTheTranslation) {
     Fake<fn::func_80196680> turn(swap_xy);
     constexpr uint32_t m = 0x80280000, v = 0x80281000;
     plant_vec3(h.rdram, m + 0x30, 10, -25, 0.3f);
+    h.rdram.write_f32(m + 0x3C, 1.0f); // the corner past the translation moves nothing
     plant_vec3(h.rdram, v, 1, 1, 1);
     h.args({m, v}).call(func_8019164C, {{v, 12}});
     EXPECT_EQ(vec3_at(h.rdram, v), (std::array<float, 3>{-1.5f, 2, 1 + static_cast<float>(0.3f / 10.0)}));

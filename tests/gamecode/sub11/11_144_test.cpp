@@ -60,6 +60,7 @@ TEST(Group11_144, TheBoxOfABodyIsScaled) {
     h.rdram.write_words(0x801B9F48, {0x11111111}); // past the box
     h.rdram.write_words(body + 0xD4, {0x22222222}); // past the body's copy
     h.args({body}).call(func_80192050, {body_range, segment});
+    EXPECT_EQ(h.rdram.word(0x801B9F48), 0x11111111u);
     EXPECT_EQ(h.rdram.word(body + 0xD4), 0x22222222u);
     EXPECT_EQ(walks(), (std::vector<std::array<uint32_t, 3>>{{0xFFFFFF, 0x8017BE60, 0x80298000},
                                                              {0xFFFFFF, 0x8017BE60, 0x80297000}}));
@@ -223,6 +224,7 @@ TEST(Group11_144, TheFramesSumsAreAveragedAndApplied) {
         h.rdram.write_f32(0x801B9FC4, c.weight);
         plant_vec3(h.rdram, 0x801B9FB8, 8, 4, -2);
         plant_vec3(h.rdram, 0x801B9FA8, 6, 3, 0);
+        h.rdram.write_f32(0x801B9FB4, 7.0f); // between the torque and the force: not averaged
         h.rdram.write_words(0x801BAC80, {0x80288000});
         plant_vec3(h.rdram, body + 0xA4, 1, 2, 4);
         plant_vec3(h.rdram, body + 0x80, 1, 1, 1);
@@ -234,6 +236,8 @@ TEST(Group11_144, TheFramesSumsAreAveragedAndApplied) {
         h.rdram.write_f64(0x801B8940, 2.0);
         h.args({body}).call(func_801927E4, {body_range, segment});
         EXPECT_EQ(vec3_at(h.rdram, 0x801B9FB8), c.force);
+        EXPECT_EQ(h.rdram.f32(0x801B9FB4), 7.0f);
+        EXPECT_EQ(h.rdram.f32(0x801B9FC4), c.weight); // the weight past the force is not averaged
         EXPECT_EQ(vec3_at(h.rdram, 0x801B9FA8), (c.applied ? std::array<float, 3>{3, 1.5f, 0} : std::array<float, 3>{6, 3, 0}));
         ASSERT_EQ(force.calls().size(), c.applied ? 1u : 0u);
         ASSERT_EQ(torque.calls().size(), c.applied ? 1u : 0u);

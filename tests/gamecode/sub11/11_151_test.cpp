@@ -184,6 +184,19 @@ TEST(Group11_151, AxisRotationsTurnPointsTheRightHandedWay) {
     }
 }
 
+// Each element's product is rounded as written, (t·x)·y and not t·(x·y): with this axis every one of the nine
+// elements would round to other bits in that grouping.
+TEST(Group11_151, AxisRotationElementsRoundTheirProductsAsWritten) {
+    Harness h;
+    h.rdram.write_words(vec, {0x3F26823A, 0x3E940543, 0x3F33D091});
+    h.args({m_out, vec, 0x3EB781BF, 0xBF6EFE06}).call(func_80196114, {{m_out, 64}});
+    const uint32_t expected[9] = {0xBDECAD80, 0x3F1D869B, 0x3F479D95, 0x3DE50B08, 0xBF459EE3,
+                                  0x3F2031DF, 0x3F7CAAF9, 0x3E23598D, 0x3CA710C0};
+    for (uint32_t k = 0; k < 9; ++k) {
+        EXPECT_EQ(h.rdram.word(m_out + 16 * (k / 3) + 4 * (k % 3)), expected[k]) << "[" << k / 3 << "][" << k % 3 << "]";
+    }
+}
+
 TEST(Group11_151, RotationByAnAngleDividesItByTheTwoDivisors) {
     menu_test::MathsFakes maths;
     Harness h;

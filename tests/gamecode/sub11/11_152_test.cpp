@@ -81,9 +81,19 @@ TEST(Group11_152, LengthAndNormalisation) {
     plant_vec3(h.rdram, v_a, 3, 0, 4);
     h.args({v_a}).sets_float({0}).call(func_80194CD8);
     EXPECT_EQ(h.f0(), 5.0f);
+    plant_vec3(h.rdram, v_a, 0.1f, 0.2f, 0.4f); // (y^2 + x^2) + z^2 is 0x3E570A3E, other groupings 0x3E570A3F
+    h.args({v_a}).sets_float({0}).call(func_80194CD8);
+    EXPECT_EQ(f32_to_bits(maths.root.calls().back().f12), 0x3E570A3Eu);
+    plant_vec3(h.rdram, v_a, 3, 0, 4);
     h.args({v_a}).sets({reg::v0}).call(func_80194D34, {{v_a, 12}});
     EXPECT_EQ(h.v0(), 1u);
     EXPECT_EQ(vec3_at(h.rdram, v_a), (std::array<float, 3>{0.6f, 0.0f, 0.8f}));
+    // (y^2 + x^2) + z^2 of (0.1, 0.2, 0.4) is 0x3E570A3E; y^2 + (x^2 + z^2) or x^2 + (y^2 + z^2) gives 0x3E570A3F.
+    plant_vec3(h.rdram, v_a, 0.1f, 0.2f, 0.4f);
+    const size_t roots = maths.root.calls().size();
+    h.args({v_a}).sets({reg::v0}).call(func_80194D34, {{v_a, 12}});
+    ASSERT_EQ(maths.root.calls().size(), roots + 1);
+    EXPECT_EQ(f32_to_bits(maths.root.calls().back().f12), 0x3E570A3Eu);
     for (const float tiny : {0.0f, 1e-30f}) { // a square sum of zero, or one that underflows
         plant_vec3(h.rdram, v_a, tiny, 0, 0);
         h.args({v_a}).sets({reg::v0}).call(func_80194D34, {{v_a, 12}});
@@ -121,6 +131,7 @@ TEST(Group11_152, ClampsKeepValuesInsideTheLimit) {
     h.float_args(std::nanf(""), 1.0f).sets_float({0}).call(func_80194868);
     EXPECT_TRUE(std::isnan(h.f0()));
     plant_vec3(h.rdram, v_a, 3, -0.5f, -7);
+    h.rdram.write_f32(v_a + 12, 5.0f); // past the vector: not clamped
     h.args({v_a, f32_to_bits(1.0f)}).call(func_801948B0, {{v_a, 12}});
     EXPECT_EQ(vec3_at(h.rdram, v_a), (std::array<float, 3>{1, -0.5f, -1}));
 }
@@ -141,6 +152,12 @@ TEST(Group11_152, ThePairRotationTurnsBothValuesFromTheOldOnes) {
         order.push_back(call.callee);
     }
     EXPECT_EQ(order, (std::vector<fn::Id>{fn::func_8019B45C, fn::func_8019B41C, fn::func_8019B41C, fn::func_8019B45C}));
+    // p·c - q·s and p·s + q·c in double, rounded once: with these values single products would round otherwise.
+    h.rdram.write_words(v_a, {0xBCE05FE6});
+    h.rdram.write_words(v_b, {0xBE9B29D8});
+    h.args({0, v_a, v_b}).float_args(1.0f).call(func_801949C0, {{v_a, 4}, {v_b, 4}});
+    EXPECT_EQ(h.rdram.word(v_a), 0x3DF8549Bu);
+    EXPECT_EQ(h.rdram.word(v_b), 0xBE8EE455u);
 }
 
 TEST(Group11_152, TheLookAtMatrixPutsTheEyeAtTheOriginAndTheTargetAhead) {
@@ -155,6 +172,10 @@ TEST(Group11_152, TheLookAtMatrixPutsTheEyeAtTheOriginAndTheTargetAhead) {
         {{1, 2, 3}, {1, 2, -47}, {0, 0, 1}},
         // S = 7 < 10: the unit look direction (0.6, 0, 0.8) is replaced by (0.6·1, 0, 0.8·2).
         {{0, 0, 0}, {3, 0, 4}, {-0.6f * s, 0, -1.6f * s}},
+        {{0, 0, 0}, {600, 0, 800}, {-0.6f * s, 0, -1.6f * s}}, // S = 1400 above K0 = 1000: replaced
+        // S = 10 and S = K0 are kept.
+        {{0, 0, 0}, {3, 0, 7}, {static_cast<float>(-3 / std::sqrt(58.0)), 0, static_cast<float>(-7 / std::sqrt(58.0))}},
+        {{0, 0, 0}, {300, 0, 700}, {static_cast<float>(-3 / std::sqrt(58.0)), 0, static_cast<float>(-7 / std::sqrt(58.0))}},
     };
     for (const Case& c : cases) {
         Harness h;
@@ -214,6 +235,15 @@ TEST(Group11_152, TheDirectionAndRollMatrix) {
     EXPECT_NEAR(m[9], -2.0 / 3, 1e-6);
     EXPECT_NEAR(m[10], 2.0 / 3, 1e-6);
     EXPECT_NEAR(m[1], std::sqrt(5.0 / 9) * std::sin(0.5), 1e-6); // h·sin(roll·0.5)
+
+    // Each element as written, d.x·(d.y·sr) and not (d.x·d.y)·sr: these inputs tell the groupings apart.
+    h.rdram.write_words(v_a, {0xBF90BFDC, 0x400F9855, 0x3EE1146A});
+    h.args({m_a, v_a, 0xC0175732}).call(func_80194498, {{m_a, 64}});
+    const uint32_t expected[9] = {0xBF6560AC, 0xBEE165EC, 0xBD6DC664, 0xBCCB3DF2, 0x3E387C0F,
+                                  0xBF7BBB25, 0x3EE2FE82, 0xBF612F11, 0xBE307BC9};
+    for (uint32_t k = 0; k < 9; ++k) {
+        EXPECT_EQ(h.rdram.word(m_a + 16 * (k / 3) + 4 * (k % 3)), expected[k]) << "[" << k / 3 << "][" << k % 3 << "]";
+    }
 }
 
 TEST(Group11_152, DeterminantsMatchADoubleReference) {
@@ -221,6 +251,15 @@ TEST(Group11_152, DeterminantsMatchADoubleReference) {
     h.float_args(3.0f, 5.0f).args({0, 0, f32_to_bits(2.0f), f32_to_bits(7.0f)});
     h.sets_float({0}).call(func_80195A4C);
     EXPECT_EQ(h.f0(), 11.0f); // 3·7 - 5·2
+    // Single products: the difference taken in double would round to other bits.
+    h.float_args(bits_to_f32(0x4000EF0E), bits_to_f32(0xBECE8A21)).args({0, 0, 0x3FC96E5D, 0xC03F30F7});
+    h.sets_float({0}).call(func_80195A4C);
+    EXPECT_EQ(f32_to_bits(h.f0()), 0xC0AC4599u);
+    // (first - second) + third, not first - (second - third) nor (first + third) - second.
+    h.float_args(bits_to_f32(0xBFD7F9E6), bits_to_f32(0xBE783241)).args({0, 0, 0xBFA1729E, 0xC037BF7A});
+    h.stack_args({0x4001A144, 0x3EAD6D7C, 0x3F5A906C, 0xBFF13957, 0x403D22FD});
+    h.sets_float({0}).call(func_80195984);
+    EXPECT_EQ(f32_to_bits(h.f0()), 0xC18F9381u);
 
     std::mt19937 random(17);
     for (int round = 0; round < 5; ++round) {
@@ -237,6 +276,34 @@ TEST(Group11_152, DeterminantsMatchADoubleReference) {
         t.stack_args({f32_to_bits(m[4]), f32_to_bits(m[5]), f32_to_bits(m[6]), f32_to_bits(m[7]), f32_to_bits(m[8])});
         t.sets_float({0}).call(func_80195984);
         EXPECT_NEAR(t.f0(), det3_ref(three), 1e-4);
+    }
+}
+
+TEST(Group11_152, TheDeterminantSumsTheRowZeroTermsLeftToRight) {
+    // Rows 1-3 give the minors' determinants -2, -8, -16, 8; row 0 makes the terms 1, -2^-24, 2^-24, -2^-24,
+    // whose sum ((t0 - t1) + t2) - t3 is 1.0, and 1 + 2^-23 or 1 + 2^-22 when grouped otherwise.
+    const Matrix m = {-0.5f, 0x1p-27f, -0x1p-28f, -0x1p-27f, -4, -1, 1, -2, 8, 6, 0, 4, -4, 8, 5, -1};
+    Fake<fn::func_80195984> minor([](uint8_t* rdram, velkor_context* ctx) { func_80195984(rdram, ctx); });
+    Harness h;
+    plant_matrix(h.rdram, m_a, m);
+    h.args({m_a}).sets_float({0}).call(func_801956B8);
+    EXPECT_EQ(f32_to_bits(h.f0()), 0x3F800000u);
+    ASSERT_EQ(minor.calls().size(), 4u);
+    // Each minor is rows 1-3 without column j, by rows.
+    for (int j = 0; j < 4; ++j) {
+        std::vector<float> want;
+        for (int r = 1; r < 4; ++r) {
+            for (int c = 0; c < 4; ++c) {
+                if (c != j) {
+                    want.push_back(m[4 * r + c]);
+                }
+            }
+        }
+        const Call& c = minor.calls()[j];
+        const auto rest = c.stack_words<5>();
+        const std::vector<float> got = {c.f12, c.f14, bits_to_f32(c.a[2]), bits_to_f32(c.a[3]), bits_to_f32(rest[0]),
+                                        bits_to_f32(rest[1]), bits_to_f32(rest[2]), bits_to_f32(rest[3]), bits_to_f32(rest[4])};
+        EXPECT_EQ(got, want) << j;
     }
 }
 
@@ -321,6 +388,12 @@ TEST(Group11_152, AUnitOrientationRecordBecomesARotationMatrix) {
     }
     // The translation row is what the destination's row 0 held at columns 1-3.
     EXPECT_EQ(m[12], 11.0f);
+    // The diagonal sums ((e0^2 + ei^2) - ej^2) - ek^2 in that order: these elements tell any other grouping.
+    h.rdram.write_words(record, {0x3F688B21, 0x3E09E8E3, 0x3F709104, 0xBF2734DD});
+    h.args({record, 0, m_b}).call(func_80195ED8, {{m_b, 64}});
+    EXPECT_EQ(h.rdram.word(m_b + 0x00), 0xBEEECA2Bu);
+    EXPECT_EQ(h.rdram.word(m_b + 0x14), 0x3FA1B8FDu);
+    EXPECT_EQ(h.rdram.word(m_b + 0x28), 0x3EB37B1Cu);
     EXPECT_EQ(m[13], 12.0f);
     EXPECT_EQ(m[14], 13.0f);
     EXPECT_EQ(m[3], 0.0f);

@@ -217,6 +217,21 @@ TEST(Group11_153, LineTaggedFacesOfFourOrPastTheVerticesAreFatal) {
         EXPECT_EQ(report->format, c.format) << c.text;
         EXPECT_EQ(report->a1, c.value) << c.text;
     }
+    // The face count reaching 4000 is fatal: 3999 faces load.
+    for (const int faces : {3999, 4000}) {
+        std::string text = "v 9 9 9\n";
+        for (int i = 0; i < faces; ++i) {
+            text += "f 1\n";
+        }
+        Reader r;
+        r.file("many", text);
+        const auto report = menu_test::fatal_of([&] { r.load("many"); });
+        EXPECT_EQ(report.has_value(), faces == 4000) << faces;
+        if (report.has_value()) {
+            EXPECT_EQ(report->format, 0x801B8BECu);
+            EXPECT_EQ(r.faces.size(), 4000u);
+        }
+    }
 }
 
 TEST(Group11_153, ACountedFileTakesItsColoursFromTheFacesBefore) {
@@ -251,6 +266,7 @@ TEST(Group11_153, CountedFacesAreCheckedAgainstTheirData) {
         {"4 0 1 2 3\n", 0x801B8BAC, 4},
         {"5 0 1 2 3 0\n", 0x801B8B8C, 4},
         {"3 0 1 7\n", 0x801B8B8C, 7},
+        {"3 0 1 4\n", 0x801B8B8C, 4}, // the vertex count itself is past the vertices
         {"3 0 -1 2\n", 0x801B8B8C, static_cast<uint32_t>(-1)},
     };
     for (const Case& c : cases) {

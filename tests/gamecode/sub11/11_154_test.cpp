@@ -242,7 +242,9 @@ TEST(Group11_154, TheUnitFitCentresAndScalesByTheLargestDistance) {
             (routine == 0x80198584 ? func_80198584 : func_80198664)(rdram, ctx);
         }
     });
+    h.rdram.write_words(0x801BAECC, {0x5A5A5A5A}); // past the centre
     h.args({model}).call(func_80198728, {scene, segment});
+    EXPECT_EQ(h.rdram.word(0x801BAECC), 0x5A5A5A5Au);
     EXPECT_EQ(h.rdram.word(0x801A87F8), 0x40080000u); // 3.0
     EXPECT_EQ(vec3_at(h.rdram, 0x801BAEC0), (std::array<float, 3>{2, 0, 0}));
     EXPECT_EQ(vec3_at(h.rdram, v1 + 0x20), (std::array<float, 3>{static_cast<float>(-1.0 / 3.0), 0, 0}));

@@ -79,6 +79,7 @@ TEST(Group11_162, TheFormatterWritesTheConversionsItKnows) {
         {"%f", 0, high_word(3.5), low_word(3.5), "3.500000"},       // a1 skipped: doubles sit at 8
         {"%d %f", 7, high_word(-0.25), low_word(-0.25), "7 0.-250000"}, // as the writers make it
         {"%1.2f", 0, high_word(3.14159), low_word(3.14159), "3.14"},
+        {"%10.2f|", 0, high_word(3.14159), low_word(3.14159), "f|"}, // a run of four: "10.2" converts nothing
         {"%5d%d", 7, 0, 0, "7"},                                      // a one-digit width drops the conversion
         {"%.1f", 0, high_word(2.0), low_word(2.0), "1f"},             // a point first: nothing converted
         {"x\\y\nz", 0, 0, 0, "x\\y\nz"},
@@ -239,7 +240,8 @@ TEST(Group11_162, SquareRootGoesThroughSinglePrecisionAboveTheBound) {
         double x;
         double expected;
     };
-    const Case cases[] = {{2.0, static_cast<double>(std::sqrt(2.0f))}, {0.5e-9, 0.0}, {16.0, 4.0}};
+    const Case cases[] = {{2.0, static_cast<double>(std::sqrt(2.0f))}, {0.5e-9, 0.0}, {16.0, 4.0},
+                          {1e-9, static_cast<double>(std::sqrt(static_cast<float>(1e-9)))}}; // at the bound: not below
     for (const Case& c : cases) {
         Harness h;
         h.rdram.write_words(0x801B9878, {high_word(1e-9), low_word(1e-9)});
@@ -327,4 +329,15 @@ TEST(Group11_162, CallsOfDisplayListsTakeACommandSlot) {
     h.rdram.write_words(record + 0x2C, {0x8E005678});
     h.args({7}).sets({reg::v0}).call(func_8019BF80);
     EXPECT_EQ(h.v0(), 0x8E005678u);
+}
+
+TEST(Group11_162, TheHaltFormatsItsTextBeforeItIdles) {
+    // The formatter's fake stops the call there: past it the thread idles for good.
+    struct Stopped {};
+    Fake<fn::func_8019B53C> print([](uint8_t*, velkor_context*) { throw Stopped{}; });
+    Harness h;
+    set_gpr(h.ctx.get(), reg::a0, 0xFFFFFFFF);
+    EXPECT_THROW(func_8019BB0C(h.rdram.data(), h.ctx.get()), Stopped);
+    ASSERT_EQ(print.calls().size(), 1u);
+    EXPECT_EQ(print.calls()[0].a[0], 0x801B8ED8u);
 }

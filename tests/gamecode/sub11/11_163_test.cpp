@@ -345,7 +345,7 @@ TEST(Group11_163, AVertexTakesRoundedPositionTextureAndColour) {
         k.plant_current();
         k.h.rdram.write_words(rec, {2});
         k.h.rdram.write_words(0x801BB230, {0x00300040}); // t 0x0030, s 0x0040
-        k.h.rdram.write(colour, {0x11, 0x22, 0x33, 0x44});
+        k.h.rdram.write(colour, {0x11, 0x22, 0x33, 0x44, 0x55}); // the byte past the colour is not copied
         k.h.float_args(c.x, c.y).args({0, 0, f32_to_bits(c.z)}).sets({reg::v0}).call(func_8019FBA0, {{rec, 0x80}, {space + 0x1000, 0x100}});
         const uint32_t v = space + 0x1000 + 32;
         EXPECT_EQ(k.h.v0(), v);
@@ -353,6 +353,7 @@ TEST(Group11_163, AVertexTakesRoundedPositionTextureAndColour) {
         EXPECT_EQ(k.h.rdram.word(v + 4), static_cast<uint32_t>(static_cast<uint16_t>(c.rz)) << 16);
         EXPECT_EQ(k.h.rdram.word(v + 8), 0x00400030u);
         EXPECT_EQ(k.h.rdram.word(v + 12), 0x11223344u);
+        EXPECT_EQ(k.h.rdram.byte(v + 16), 0u);
         EXPECT_EQ(k.arr(rec, 0).count, 3u);
     }
 }

@@ -126,6 +126,7 @@ TEST(Group11_171, TheScissorIsTheViewClippedByItsOwner) {
         {{10, 20, 100, 50}, {0, 0, 320, 240}, 0, {40, 80, 440, 280}},
         {{300, 0, 100, 240}, {0, 0, 320, 240}, 0x10, {1200, 0, 1280, 960}},   // right edge from the owner
         {{400, 300, 10, 10}, {0, 0, 320, 240}, 0, {1276, 956, 1280, 960}},   // outside: one pixel
+        {{320, 240, 10, 10}, {0, 0, 320, 240}, 0, {1276, 956, 1280, 960}},   // starting at the owner's end: one pixel
         {{0, 0, 320, 240}, {0, 0, 320, 240}, 0, {0, 0, 1280, 960}},           // equal edges
     };
     for (const Case& c : cases) {

@@ -68,6 +68,24 @@ TEST(Group11_174, AViewGetsItsOwnerAndTheBuffersItOwns) {
         EXPECT_EQ(h.rdram.word(view + 0x74), 0u);
         EXPECT_EQ(timer_start.calls().size(), timer_stop.calls().size());
     }
+    // The size truncated: 0 stays 0, below 0 it is 0xFFFFFFFF.
+    for (const auto& [width, want] : {std::pair{-32.0f, 0u}, std::pair{-32.5f, 0xFFFFFFFFu}}) {
+        std::vector<uint32_t> sizes;
+        Fake<fn::func_8019BC88> allocate([&](uint8_t*, velkor_context* ctx) {
+            sizes.push_back(gpr(ctx, reg::a0));
+            set_gpr(ctx, reg::v0, 0x80300000);
+        });
+        Fake<fn::func_803224F0> print;
+        Fake<fn::func_8018C44C> timer_start;
+        Fake<fn::func_8018C598> timer_stop;
+        Harness h;
+        h.rdram.write_words(root_view, {root});
+        h.rdram.write_words(view + 0x34, {0x8000});
+        h.rdram.write_f32(view + 0x54, width);
+        h.rdram.write_f32(view + 0x58, 1.0f);
+        h.args({0x801A961C, view}).call(func_801A3F9C, {{view + 0x70, 8}, {view + 0x88, 16}});
+        EXPECT_EQ(sizes, std::vector<uint32_t>{want}) << width;
+    }
 }
 
 TEST(Group11_174, AFailedBufferAllocationIsFatal) {
@@ -265,6 +283,7 @@ TEST(Group11_174, TheGraphicsSetUpInItsOrder) {
     h.rdram.write_words(0x801A8828, {0xD0000});
     h.rdram.write_words(0x801A8804, {1});
     h.rdram.write_words(0x801B9AB0 + 0x40, {0xFFFFFFFF});
+    h.rdram.write_words(0x801B9AB0 + 244, {0xA5A5A5A5}); // past the input state: not cleared
     h.call(func_801A5538, {{0x801A8800, 0x100}, {0x801BB310, 0x60}, {0x801BD938, 0x40}, {0x801B9AB0, 244},
                             {root + 0x34, 0x60}, {0x801BEB24, 4}, {0x801BB23C, 4}});
     // 1: the heap beyond 256000 bytes as a free region of tag 16.

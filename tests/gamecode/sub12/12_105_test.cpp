@@ -254,6 +254,7 @@ TEST(Group12_105, CountdownWithSequenceCuesAndBlinkMask) {
         {61, 0x00000440, 0x1F, 1ull << 60, 60, 0x1F, 0x11, false, true},
         {100, 0x00000440, 0x1E, 1ull << 63, 99, 0x1E, 0x1E, false, false},
         {64, 0x00000440, 0x1E, 1ull << 63, 63, 0x1E, 0x00, false, false},
+        {65, 0x00000440, 0x1E, 0x1, 64, 0x1E, 0x1E, false, false}, // 64 is not below 64: no bit is tested
         {61, 0x20001305, 0x1F, 0x0, 61, 0x1F, 0x1F, false, false}, // the other three holding actions
         {61, 0x00001308, 0x1F, 0x0, 61, 0x1F, 0x1F, false, false},
         {61, 0x00001371, 0x1F, 0x0, 61, 0x1F, 0x1F, false, false},

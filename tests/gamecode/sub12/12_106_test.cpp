@@ -258,10 +258,13 @@ TEST(Group12_106, GrabHandler) {
             EXPECT_EQ(h.v0(), 1u);
             ASSERT_EQ(log.size(), 6u);
             EXPECT_EQ(log[1].callee, fn::func_8024C51C);
+            EXPECT_EQ(log[1].a[0], obj);
             EXPECT_EQ(log[1].a[1], c.kind);
             EXPECT_EQ(log[2].callee, fn::func_802521A0);
+            EXPECT_EQ(log[2].a[0], player);
             EXPECT_EQ(log[3].callee, fn::func_80249310);
             EXPECT_EQ(log[4].callee, fn::func_8024C6C0);
+            EXPECT_EQ(log[4].a[0], player);
             EXPECT_EQ(log[5].a[1], 0x20810446u);
             for (uint32_t slot : {0x78u, 0x80u, 0x84u}) EXPECT_EQ(h.rdram.word(player + slot), obj);
         } else {

@@ -107,6 +107,8 @@ TEST(Group12_107, AnimationCounters) {
         h.call(func_802570DC, {{0x8033B2BC, 4}});
         EXPECT_EQ(static_cast<int16_t>(h.rdram.half(0x8033B2BC)), s.left_after) << s.x;
         EXPECT_EQ(static_cast<int16_t>(h.rdram.half(0x8033B2BE)), s.right_after) << s.x;
+        ASSERT_EQ(start.calls().size(), 1u);
+        EXPECT_EQ(start.calls()[0].a[0], static_cast<uint32_t>(s.x >= 0.0f ? s.right : s.left)) << s.x;
     }
 }
 

@@ -63,6 +63,11 @@ TEST(Group12_109, LeaveIdleByTheFirstInputFlag) {
     ASSERT_EQ(slide.calls().size(), 1u);
     EXPECT_EQ(slide.calls()[0].a[1], 0x0100088Cu);
     EXPECT_TRUE(h.change.calls().empty());
+    // A floor normal of exactly the limit is not steep.
+    h.rdram.write_f32(floor_surface + 0x20, 0.5f);
+    h.args({player}).sets({reg::v0}).call(func_802608B0, {{player + 0x2C, 4}});
+    EXPECT_EQ(slide.calls().size(), 1u);
+    EXPECT_EQ(h.changed_to(), 0x00020226u);
 }
 
 TEST(Group12_109, IdleStepExits) {

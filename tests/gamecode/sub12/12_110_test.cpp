@@ -38,7 +38,8 @@ TEST(Group12_110, WallPushOrStop) {
     // Facing yaw 0.
     const Case cases[] = {{true, 29127, 5, true, 127}, {true, -29127, 25, true, 128},
                           {true, 29128, 5, false, 108}, {false, 0, 5, false, 108},
-                          {true, 100, 20, true, 127}, {true, 100, 19, true, 127}};
+                          {true, 100, 20, true, 127}, {true, 100, 19, true, 127},
+                          {true, 0, 5, true, 127}}; // a wall straight ahead (d = 0) is not on the negative side
     for (const Case& c : cases) {
         Fake<fn::func_80323A50> root([](uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, 1.5f); });
         Fake<fn::func_80251708> speed;
@@ -98,6 +99,7 @@ TEST(Group12_110, LeanHeldToItsLimitsAndStepsOf512) {
         {12.0f, 100, 0, 0, 0, -100, 2040},
         {-5.0f, 0, 0, 0, 0, 0, 0},                // speed below 0: pitch target held at 0
         {36.6f, 0, 740, 0, 0, 2256, 4096},        // (36.6 x -740) / 12 = -2256.9998 (36.6 x (-740 / 12) = -2257.0)
+        {12.0f, 100, 0, -3000, 1500, -100, 2040}, // the lean so far is where each step starts
     };
     for (const Case& c : cases) {
         std::vector<std::array<int32_t, 2>> moves;
@@ -117,6 +119,8 @@ TEST(Group12_110, LeanHeldToItsLimitsAndStepsOf512) {
         h.args({player, static_cast<uint32_t>(0x10000 | static_cast<uint16_t>(c.angle))})
             .call(func_802661CC, {{linked, 0x18}, {body + 0x1E, 2}, {body + 0x24, 4}});
         ASSERT_EQ(moves.size(), 2u);
+        EXPECT_EQ(moves[0][0], c.roll) << c.speed;
+        EXPECT_EQ(moves[1][0], c.pitch) << c.speed;
         EXPECT_EQ(moves[0][1], c.target_roll) << c.speed;
         EXPECT_EQ(moves[1][1], c.target_pitch) << c.speed;
         const int16_t roll = static_cast<int16_t>(h.rdram.half(linked + 0x10));
@@ -158,17 +162,25 @@ TEST(Group12_110, BrakingStep) {
         EXPECT_EQ(h.changed_to(), c.action) << c.input;
         EXPECT_EQ(sound.calls().size(), c.sound ? 1u : 0u);
         if ((c.input & 0x0010) == 0 && (c.input & 0x000F) != 0) {
-            EXPECT_EQ(leave.calls().size(), 1u);
+            ASSERT_EQ(leave.calls().size(), 1u);
+            EXPECT_EQ(leave.calls()[0].a[0], player);
             EXPECT_EQ(h.v0(), 1u);
         }
         if (c.sound) {
             EXPECT_EQ(h.v0(), 0u);
             EXPECT_EQ(sound.calls()[0].a[0], 0x14020001u);
+            EXPECT_EQ(step.calls().at(0).a[0], player);
+            EXPECT_EQ(rumble.calls().at(0).a[0], player);
+            EXPECT_EQ(animation.calls()[0].a[0], player);
             EXPECT_EQ(animation.calls()[0].a[1], 15u);
             EXPECT_EQ(h.rdram.word(player + 8), c.outcome == 1 ? 1u : 0u);
-            EXPECT_EQ(fast.calls().size(), c.outcome == 2 ? 1u : 0u);
+            ASSERT_EQ(fast.calls().size(), c.outcome == 2 ? 1u : 0u);
+            for (const auto& call : fast.calls()) {
+                EXPECT_EQ(call.a, (std::array<uint32_t, 4>{player, 0x00020462, 0x0C00023D, call.a[3]}));
+            }
         }
         if (c.stopped) {
+            EXPECT_EQ(slow.calls()[0].a[0], player);
             EXPECT_EQ(slow.calls()[0].a[1], f32_to_bits(2.0f));
         }
     }

@@ -132,6 +132,12 @@ TEST(Group12_114, NodeCallbackOfTheFortyByteTable) {
         EXPECT_EQ(h.rdram.half(node + 0x1E), code == 1 ? static_cast<uint16_t>(-0x1234 >> 8) : 0x1111u);
         EXPECT_EQ(h.v0(), 0u);
     }
+    // The index is signed: -1 is the entry before the table.
+    Harness h;
+    h.rdram.plant_table<int16_t>(node + 0x1C, {-1, 0x1111});
+    h.rdram.plant_table<int16_t>(0x8033B3B0 - 40 + 8, {0x5600});
+    h.args({1, node, 0}).sets({reg::v0}).call(func_802776D8, {{node + 0x1E, 2}});
+    EXPECT_EQ(h.rdram.half(node + 0x1E), 0x56u);
 }
 
 TEST(Group12_114, HeldObjectNodeCallback) {
@@ -145,6 +151,7 @@ TEST(Group12_114, HeldObjectNodeCallback) {
         {0, 1, 0, {}},
         {held, 1, 0x00000385, {50, 0, 110}},
         {held, 1, 0x80000385, {50, 0, 0}},
+        {held, 1, 0, {50, 0, 110}}, // an action word of 0 is not below 0
         {held, 2, 0, {145, static_cast<uint32_t>(-173), 180}},
         {held, 3, 0, {80, static_cast<uint32_t>(-270), 1260}},
         {held, 4, 0, {}},
@@ -272,6 +279,7 @@ TEST(Group12_114, SceneRelease) {
         for (uint32_t i = 0; i < 8; ++i) {
             h.rdram.write_words(0x8033B8D4 + 60 * i, {i % 3 == 0 ? 0 : 0x8030B000 + 16 * i});
         }
+        h.rdram.write_words(0x8033B8D4 + 60 * 8, {0x8030C000}); // past the eight records
         h.call(func_8027AD74, {{0x8032DDCC, 4}, {0x8033BAB0, 1}, {0x8033B8D4, 8 * 60}});
         std::vector<std::pair<uint32_t, uint32_t>> expected;
         if (current) {

@@ -100,6 +100,19 @@ TEST(Group12_124, PlacesAtAnOffsetTurnedByTheReferenceHeading) {
     }
 }
 
+// The turned offset is summed first and then added to the reference: (x·c + z·s) added to the reference x
+// rounds to other bits here than (reference x + x·c) + z·s would.
+TEST(Group12_124, PlacedOffsetIsTurnedBeforeItIsAdded) {
+    Harness h;
+    plant_sine_table(h);
+    h.rdram.write_words(parent + 0xA0, {0xC3DE2579, 0, 0x43D008E0});
+    h.rdram.write_words(parent + 0xC8, {0xB00A});
+    h.args({child, parent, 0x420284A9, 0xC08DDF26}).stack_args({0xC0FA606F});
+    h.call(func_802A2674, {{child + 0xA0, 12}, {child + 0xC8, 4}});
+    EXPECT_EQ(h.rdram.word(child + 0xA0), 0xC3E0C683u);
+    EXPECT_EQ(h.rdram.word(child + 0xA8), 0x43E09ACBu);
+}
+
 TEST(Group12_124, TransformFromFieldsThenTurnAndAdd) {
     Harness h;
     plant_sine_table(h);

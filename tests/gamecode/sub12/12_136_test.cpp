@@ -450,6 +450,15 @@ TEST(Group12_136, ChaserFallsOutBelowHomeAndTellsItsParent) {
         EXPECT_EQ(h.marked.calls().size(), c.own_parent ? 0u : 1u);
         EXPECT_EQ(h.rdram.word(parent + 0x88), c.parent_88) << c.y << " " << c.marked;
     }
+    // Turning back ends when the target angle, read signed, equals the heading: both 0x9000.
+    Chaser h;
+    h.word(0x150, 2);
+    h.rdram.plant_table<uint16_t>(cur + 0x162, {0x9000});
+    h.rdram.plant_table<uint16_t>(cur + 0xCA, {0x9000});
+    h.f32(0xA4, 0.0f);
+    h.f32(0x168, 0.0f);
+    h.run(func_802C65C0);
+    EXPECT_EQ(h.word(0x150), 1u);
 }
 
 TEST(Group12_136, CountDownThenLeave) {

@@ -51,7 +51,7 @@ std::vector<uint32_t> vertex(int16_t x, int16_t y, int16_t z, int16_t s, int16_t
 TEST(Group12_137, OneVertex) {
     Harness h;
     h.rdram.write_words(vertices + 0x20, {0xAAAAAAAA, 0xAAAAAAAA, 0xAAAAAAAA, 0xAAAAAAAA});
-    h.args({vertices, 2, 0x12345678, 0xFFFF8000}).stack_args({0x7FFF, 0x10000 | 992, 0xFFFE, 0x101, 0x202, 0x303, 0x4FF});
+    h.args({vertices, 2, 0x12345678, 0xFFFF8000}).stack_args({0x7FFF, 0x10000 | 992, 0xFFFE, 0x101, 0x202, 0x303, 0x4FF, 0x5A}); // the last word is past the four bytes
     h.call(func_802D2210, {{vertices + 0x20, 16}});
     EXPECT_EQ(words(h, vertices + 0x20, 4), vertex(0x5678, -32768, 0x7FFF, 992, -2, 1, 2, 3, 0xFF));
     EXPECT_EQ(h.rdram.word(vertices + 0x30), 0u);
@@ -181,6 +181,50 @@ TEST(Group12_137, NineVertexPatchFailures) {
         EXPECT_EQ(buffer.calls().size(), failing == 0 ? 0u : 2u);
         EXPECT_TRUE(one_vertex.calls().empty());
         EXPECT_TRUE(fixed.calls().empty());
+    }
+}
+
+// No vertex block but a list block: still no patch, v0 = 0.
+TEST(Group12_137, NineVertexPatchWithoutVerticesGivesZero) {
+    Fake<fn::func_802CD6C4> parameters([](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, 0); });
+    Fake<fn::func_80278F2C> buffer([n = 0](uint8_t*, velkor_context* ctx) mutable {
+        set_gpr(ctx, reg::v0, n++ == 0 ? 0 : 0x80311000);
+    });
+    Fake<fn::func_802CDF3C> one_vertex;
+    Fake<fn::func_802CE128> fixed;
+    Harness h;
+    h.args({1, 2, 3, 4}).stack_args({5}).sets({reg::v0}).call(func_802CE9D0);
+    EXPECT_EQ(h.v0(), 0u);
+    EXPECT_EQ(buffer.calls().size(), 2u);
+    EXPECT_TRUE(one_vertex.calls().empty());
+    EXPECT_TRUE(fixed.calls().empty());
+}
+
+// With no fade asked (opacity 0) the probe fill leaves the opacity byte +0x2C alone: each
+// vertex gets the opacity given, not what the frame held before.
+TEST(Group12_137, NineVertexPatchWithoutFadeCarriesTheOpacityGiven) {
+    Fake<fn::func_802CD6C4> parameters([](uint8_t* rdram, velkor_context* ctx) {
+        const uint32_t probe = gpr(ctx, reg::a0);
+        for (uint32_t k = 0; k < 11; ++k) sw(rdram, probe + 4 * k, 0x1000 + k);
+        const uint32_t opacity = lw(rdram, gpr(ctx, reg::sp) + 0x14) & 0xFF;
+        if (opacity != 0) sb(rdram, probe + 0x2C, static_cast<uint8_t>(opacity / 2)); // faded
+        set_gpr(ctx, reg::v0, 0);
+    });
+    Fake<fn::func_80278F2C> buffer(Buffer{});
+    Fake<fn::func_802CDF3C> one_vertex;
+    Fake<fn::func_802CE128> fixed;
+    for (const uint32_t opacity : {0x100u, 0xC8u}) { // 0x100 is 0 in its low byte
+        SCOPED_TRACE(opacity);
+        Harness h;
+        for (uint32_t at = gvda::testing::stack_top - 0x200; at < gvda::testing::stack_top; at += 4) {
+            h.rdram.write_words(at, {0xA5A5A5A5}); // an earlier frame's words
+        }
+        const size_t before = one_vertex.calls().size();
+        h.args({0x11, 0x22, 0x33, 4}).stack_args({opacity}).sets({reg::v0}).call(func_802CE9D0);
+        ASSERT_EQ(one_vertex.calls().size(), before + 9);
+        for (size_t i = before; i < one_vertex.calls().size(); ++i) {
+            EXPECT_EQ(one_vertex.calls()[i].stack[9] >> 24, (opacity & 0xFF) / 2) << i - before; // +0x2C
+        }
     }
 }
 

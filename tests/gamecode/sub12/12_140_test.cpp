@@ -138,6 +138,19 @@ TEST(Group12_140, TwoDigitNumber) {
             }
         }
     }
+    // The advance is an unsigned byte: 144 times the position less one.
+    std::vector<float> translations;
+    Fake<fn::func_802D7070> translate(
+        [&](uint8_t*, velkor_context* ctx) { translations.push_back(bits_to_f32(gpr(ctx, reg::a1))); });
+    Fake<fn::func_802D75DC> glyph;
+    Harness h;
+    constexpr uint32_t pos = 0x80330000, counter = 0x80330010;
+    h.rdram.write_words(0x803613F4, {5});
+    h.rdram.write(0x8033140E, {144});
+    for (uint8_t d = 0; d < 10; ++d) h.rdram.write(0x80331370 + d, {static_cast<uint8_t>(10 + d)});
+    h.rdram.write(pos, {3});
+    h.args({pos, counter}).call(func_802D944C, {{pos, 1}, {counter, 2}});
+    EXPECT_EQ(translations, (std::vector<float>{288.0f, 15.0f}));
 }
 
 // ---------------------------------------------------------------------------

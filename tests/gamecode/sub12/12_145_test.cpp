@@ -18,7 +18,7 @@ struct Loader : Harness {
         // key, form, p, model, kind data
         const std::vector<std::array<uint32_t, 5>> entries = {
             {0x10, 0, 7, 1, 0x13000100}, {0x11, 1, 7, 2, 0x13000200}, {0x12, 2, 7, 3, 0x13000300},
-            {0x13, 3, 7, 4, 0x13000400}, {0x14, 4, 0x55, 5, 0x13000500}, {0x15, 5, 7, 6, 0x13000600},
+            {0x13, 3, 7, 4, 0x13000400}, {0x94, 4, 0x55, 5, 0x13000500}, // a key byte of 0x80 or more {0x15, 5, 7, 6, 0x13000600},
             {0x11, 0, 7, 9, 0x13000900}, // a second 0x11: never found
         };
         for (size_t i = 0; i < entries.size(); ++i) {
@@ -47,7 +47,7 @@ TEST(Group12_145, LoadsEveryForm) {
               0x11, -1, -2, -3, 40,            // form 1
               0x12, 4, 5, 6, 41, 42,           // form 2
               0x13, 7, 8, 9, -1, 43, 44,       // form 3
-              0x14, 10, 11, 12, 45,            // form 4
+              0x94, 10, 11, 12, 45,            // form 4
               0x15, 13, 14, 15,                // form 5: nothing more is read
               0x7777});
     h.load(0x1A3);

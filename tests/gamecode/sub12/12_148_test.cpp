@@ -285,14 +285,14 @@ TEST(Group12_148, ModelByTheSavedBit) {
         Fake<fn::func_8027A1C8> saved{[&](uint8_t*, velkor_context* ctx) { set_v0(ctx, 0x7F00 | c.value); }};
         Fake<fn::func_802A34A4> block;
         h.rdram.plant_table<int16_t>(0x8032DDF4, {3});
-        h.rdram.plant_table<int16_t>(0x8033BAC6, {0});
+        h.rdram.plant_table<int16_t>(0x8033BAC6, {-1}); // read signed
         h.rdram.write_words(0x8032DDC4, {0x80330000});
         h.rdram.write_words(0x80330000 + 0x1E4, {0x80400121, 0x80400122});
         h.word(0x188, (static_cast<uint32_t>(c.top) << 24) | 0x00FFFFFF);
         h.run(func_802F24F4);
         ASSERT_EQ(saved.calls().size(), 1u);
         EXPECT_EQ(saved.calls()[0].a[0], 2u);
-        EXPECT_EQ(saved.calls()[0].a[1], 0xFFFFFFFFu);
+        EXPECT_EQ(saved.calls()[0].a[1], 0xFFFFFFFEu);
         EXPECT_EQ(h.word(0x14), c.first ? 0x80400121u : 0x80400122u) << c.top;
         EXPECT_EQ(block.calls()[0].a[0], cur);
         EXPECT_EQ(block.calls()[0].a[1], 0x80332784u);

@@ -289,6 +289,7 @@ TEST(Group12_149, ChaserAndHiddenLauncherStates) {
         {0, 3, 3, 0, 3, 0x0021, {fn::func_8031EB00}},
         {1, 0, 0, 0, 1, 0x0021, {fn::func_802F3EA8, fn::func_802E4E90}},
         {3, 0, 0, 18, 3, 0x0021, {fn::func_802E4E90, fn::func_8029EDCC, fn::func_802F3DD0}},
+        {3, 0, 0, 17, 3, 0x0021, {fn::func_802E4E90, fn::func_802F3DD0}}, // no trail yet at 17
         {3, 0, 0, 37, 1, 0x0021, {fn::func_802E4E90, fn::func_8029EDCC, fn::func_802F3DD0, fn::func_802A05D4}},
         {2, 0, 0, 37, 2, 0x0021, {}},
     };

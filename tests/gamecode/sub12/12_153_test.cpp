@@ -245,6 +245,7 @@ TEST(Group12_153, HopperTurnsBackWhenHitAndEnds) {
     const Case cases[] = {
         {"far", 1, 1, 0, 600.0f, 0.0f, 0, 0, true, false, false, false},
         {"far on the first frame", 1, 0, 0, 600.0f, 0.0f, 0, 0, false, false, false, false},
+        {"at the leave distance", 1, 1, 0, 500.0f, 0.0f, 0, 0, false, false, false, false}, // not beyond it
         {"flagged", 0x9, 0, 0, 0.0f, 0.0f, 0, 0, true, false, false, false},
         {"airborne", 1, 1, 0, 0.0f, -4.0f, 0, 0, false, false, false, true},
         {"hit", 1, 1, 0, 0.0f, 0.0f, 1, 0, false, false, true, false},
@@ -450,12 +451,12 @@ TEST(Group12_153, WandererNearHome) {
         uint16_t target_after;
     };
     const Case cases[] = {
-        {"turning, not yet", 512, 800, 5000.0f, 0, 0, 9, 512, 9, untouched_state, 0x7777},
-        {"turning, done", 512, 799, 5000.0f, 0, 0, 9, 0, 9, untouched_state, 0x7777},
+        {"turning, not yet", 512, 800, 5000.0f, 0, 0, 9, 512, 9, untouched_state, 0x8777},
+        {"turning, done", 512, 799, 5000.0f, 0, 0, 9, 0, 9, untouched_state, 0x8777},
         {"far: heads to the target", 0, 0, 3000.0f, 0, 0, 9, 0, 24, untouched_state, 0x0160},
         {"wall", 0, 0, 100.0f, 0x200, 0, 9, 512, 9, untouched_state, 0x4321},
-        {"near and late: chase", 0, 0, 1999.0f, 0, 31, 9, 0, 9, 1, 0x7777},
-        {"counting down", 0, 0, 2000.0f, 0, 31, 9, 0, 8, untouched_state, 0x7777},
+        {"near and late: chase", 0, 0, 1999.0f, 0, 31, 9, 0, 9, 1, 0x8777},
+        {"counting down", 0, 0, 2000.0f, 0, 31, 9, 0, 8, untouched_state, 0x8777},
         {"new heading", 0, 0, 100.0f, 0, 30, 0, 0, 150, untouched_state, 0x2468},
     };
     for (const Case& c : cases) {
@@ -476,7 +477,7 @@ TEST(Group12_153, WandererNearHome) {
         h.word(0x154, static_cast<uint32_t>(c.timer));
         h.word(0xF8, static_cast<uint32_t>(c.countdown));
         h.word(0xC8, 0x1111);
-        h.rdram.plant_table<uint16_t>(cur + 0x1AE, {0x7777});
+        h.rdram.plant_table<uint16_t>(cur + 0x1AE, {0x8777}); // a target angle above 0x7FFF: handed on signed
         h.run(func_80314098);
         const std::string& tag = c.name;
         EXPECT_EQ(keep.calls()[0].f12, 2000.0f);
@@ -492,7 +493,7 @@ TEST(Group12_153, WandererNearHome) {
         EXPECT_EQ(h.rdram.half(cur + 0x1AE), c.target_after) << tag;
         if (c.turning != 0) {
             EXPECT_EQ(diff.calls()[0].a[0], 0x1111u);
-            EXPECT_EQ(diff.calls()[0].a[1], 0x7777u);
+            EXPECT_EQ(diff.calls()[0].a[1], 0xFFFF8777u);
         }
         if (tag == "new heading") {
             EXPECT_EQ(aside.calls()[0].a[0], 0x2000u);

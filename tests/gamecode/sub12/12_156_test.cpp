@@ -106,6 +106,12 @@ TEST(Group12_156, CountLoadedBanks) {
     EXPECT_EQ(h.rdram.word(loaded), 0u);
     EXPECT_EQ(h.rdram.word(missing), 0u);
     EXPECT_EQ(h.v0(), 0u);
+    // The count is an unsigned byte: 130 banks, none loaded.
+    h.bank_list(3, 0x100, std::vector<uint8_t>(130, 5));
+    h.args({3, loaded, missing}).sets({reg::v0}).call(func_80318FAC, {{loaded, 8}});
+    EXPECT_EQ(h.rdram.word(loaded), 0u);
+    EXPECT_EQ(h.rdram.word(missing), 130u);
+    EXPECT_EQ(h.v0(), 5u);
 }
 
 TEST(Group12_156, Preload) {

@@ -136,6 +136,14 @@ TEST(Group12_159, NoActiveNoteGivesOnlyTheOutputCommands) {
     h.set_note(2, 0x40, 1.0f, 0);
     EXPECT_EQ(h.run(160), tail(160));
     EXPECT_EQ(h.rdram.word(0x80332E50), 0x01000000u + 256 * 6 + 1);
+    // A status byte of 0x80 or more is at least 2 read unsigned: the note plays, nothing is marked.
+    Synth loaded;
+    loaded.set_note(0, 0x80, 1.0f, 0);
+    loaded.rdram.write(loaded.note(0) + 7, {6});
+    loaded.rdram.write(0x802214D0 + 6, {0x82});
+    loaded.run(160);
+    EXPECT_EQ(loaded.resample.calls().size(), 1u);
+    EXPECT_EQ(loaded.rdram.word(0x80332E50), 0u);
 }
 
 TEST(Group12_159, RatePassesAndPitch) {

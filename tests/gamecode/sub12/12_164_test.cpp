@@ -153,6 +153,40 @@ TEST(Group12_164, RotationMatricesMatchAReferenceOfTheirRotationOrder) {
     }
 }
 
+// Each product rounds to single left to right as written (s0*s1*c2 is (s0*s1)*c2): over the planted table
+// these angles give every three-factor element bits that s0*(s1*c2) or (s0*c2)*s1 would not.
+TEST(Group12_164, RotationMatricesRoundEachProductLeftToRight) {
+    struct Case {
+        std::array<uint16_t, 3> angles;
+        std::array<uint32_t, 9> zxy, xyz; // rows 0-2, columns 0-2 of func_80379440 and of func_803795F0
+    };
+    const Case cases[] = {
+        {{0x212D, 0xDD4C, 0x28BA},
+         {0xBDD4858Cu, 0x3F13ED8Cu, 0x3F4F3CF2u, 0xBF59691Au, 0x3EBE8B19u, 0xBEBFBFDEu, 0xBF048679u, 0xBF39F2ACu,
+          0x3EE77C5Bu},
+         {0x3EB65CDBu, 0x3F0D93B0u, 0x3F40D0DAu, 0xBF5FC2F6u, 0xBDB3CC94u, 0x3EF4A2B6u, 0x3EA925C5u, 0xBF5419E0u,
+          0x3EE77C5Bu}},
+        {{0xD13B, 0xDB34, 0xAC4C},
+         {0xBF6C2622u, 0xBEB97C1Cu, 0x3E08BC0Cu, 0x3E5ABF06u, 0xBE435ECFu, 0x3F754660u, 0xBEA4AB88u, 0x3F698ECCu,
+          0x3E81BBC6u},
+         {0xBE93A55Bu, 0xBF0C2CD9u, 0x3F4916FAu, 0x3CE81ED0u, 0xBF532B28u, 0xBF1089B6u, 0x3F750477u, 0xBE0FEE40u,
+          0x3E81BBC6u}},
+    };
+    Harness h;
+    plant_sine_table(h);
+    write_floats(h, buf_a, {7.0f, -8.0f, 9.5f});
+    for (const Case& c : cases) {
+        h.rdram.plant_table<uint16_t>(buf_b, {c.angles[0], c.angles[1], c.angles[2]});
+        h.args({buf_c, buf_a, buf_b}).call(func_80379440, {{buf_c, 64}});
+        h.args({buf_d, buf_a, buf_b}).call(func_803795F0, {{buf_d, 64}});
+        for (uint32_t k = 0; k < 9; ++k) {
+            const uint32_t at = 16 * (k / 3) + 4 * (k % 3);
+            EXPECT_EQ(h.rdram.word(buf_c + at), c.zxy[k]) << c.angles[0] << " [" << k / 3 << "][" << k % 3 << "]";
+            EXPECT_EQ(h.rdram.word(buf_d + at), c.xyz[k]) << c.angles[0] << " [" << k / 3 << "][" << k % 3 << "]";
+        }
+    }
+}
+
 TEST(Group12_164, AQuarterTurnOfTheSecondAngle) {
     Harness h;
     plant_sine_table(h);

@@ -88,6 +88,7 @@ TEST(Group12_165, CharactersStringsAndOthers) {
         {"%s!", [](Bench& b) { b.str("hello"); }, "hello!"},
         {"%.*s", [](Bench& b) { b.word(2); b.str("hello"); }, "he"},
         {"%.9s", [](Bench& b) { b.str("hello"); }, "hello"},
+        {"%.0s|", [](Bench& b) { b.str("hello"); }, "|"}, // a precision of 0 takes nothing
         {"%7s|%-7s|", [](Bench& b) { b.str("ab"); b.str("cd"); }, "     ab|cd     |"},
         {"100%%", [](Bench&) {}, "100%"},
         {"%5%", [](Bench&) {}, "    %"},

@@ -77,6 +77,7 @@ TEST(Group12_169, FloorSummaryRecord) {
         Fake<fn::func_80381900> floor(FloorSearch{found, -11000.0f});
         Harness h;
         plant_plane(h, 0.0f, 1.0f, 0.0f, -25.0f);
+        h.rdram.write_words(surface + 0x2C, {0x5A5A5A5A}); // past the plane: not copied
         h.rdram.write_words(summary + 0x10, {1, 2, 3, 4});
         h.rdram.write_words(out, {0x12345678});
         h.float_args(1.0f, 2.0f).args({0, 0, f32_to_bits(3.0f), out}).sets_float({0});

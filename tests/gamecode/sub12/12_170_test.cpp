@@ -38,7 +38,7 @@ TEST(Group12_170, BlockTreeRelocatedOnce) {
     // Item: two parts sharing one leaf-less part pattern: part A (offset 0x100), part B (0x200),
     // and a second item later pointing at part A again.
     h.rdram.plant_table<int16_t>(item + 0x0C, {0, 2});
-    h.rdram.write_words(item + 0x10, {0x100, 0x200});
+    h.rdram.write_words(item + 0x10, {0x100, 0x200, 0x380}); // the third slot is past the count
     h.rdram.write_words(base + 0x100, {0x11, 0x22, 0x300}); // part A, leaf at 0x300
     h.rdram.write_words(base + 0x200, {0x33, 0x44, 0x300}); // part B shares the leaf
     h.rdram.write_words(base + 0x300, {0x55, 0, 0, 0x66, 0x77}); // leaf kind 0
@@ -46,6 +46,7 @@ TEST(Group12_170, BlockTreeRelocatedOnce) {
     EXPECT_EQ(h.rdram.byte(item + 3), 1u);
     EXPECT_EQ(h.rdram.word(item + 0x10), base + 0x100);
     EXPECT_EQ(h.rdram.word(item + 0x14), base + 0x200);
+    EXPECT_EQ(h.rdram.word(item + 0x18), 0x380u);
     EXPECT_EQ(h.rdram.word(base + 0x100), base + 0x11);
     EXPECT_EQ(h.rdram.word(base + 0x104), base + 0x22);
     EXPECT_EQ(h.rdram.word(base + 0x108), base + 0x300);
@@ -60,6 +61,13 @@ TEST(Group12_170, BlockTreeRelocatedOnce) {
     h.args({item, base, 0, leaf_base}).call(func_80325AE0, {{item, 0x20}, {base, 0x400}});
     EXPECT_EQ(h.rdram.read(base, 0x400), before);
     EXPECT_EQ(h.rdram.word(item + 0x10), base + 0x100);
+    // The part count is signed: -1 relocates nothing.
+    Harness n;
+    n.rdram.plant_table<int16_t>(item + 0x0C, {0, -1});
+    n.rdram.write_words(item + 0x10, {0x100});
+    n.args({item, base, 0, leaf_base}).call(func_80325AE0, {{item, 0x20}, {base, 0x400}});
+    EXPECT_EQ(n.rdram.byte(item + 3), 1u);
+    EXPECT_EQ(n.rdram.word(item + 0x10), 0x100u);
 }
 
 TEST(Group12_170, LeafKinds) {

@@ -273,4 +273,11 @@ TEST(Group12_176, AFacePointIndexPastThePointsEndsTheProgram) {
             m.run();
         },
         "func_80185A18: face 0 .* uses point 3 of 3");
+    // The index is an unsigned halfword.
+    EXPECT_GAME_EXIT(
+        {
+            Mesh m({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}}, {{0, 0, 1, 0x8000}});
+            m.run();
+        },
+        "func_80185A18: face 0 .* uses point 32768 of 3");
 }

@@ -492,6 +492,7 @@ struct SweepKit {
     std::vector<float> radii;
     std::vector<std::array<float, 4>> probes; // point and vertical offset
     uint32_t clear = 0, faces = 1, passes = 0;
+    uint32_t pushed = 2; // walls a hit pushes out of; the query records the first four
     int queries = 0;
     static constexpr uint32_t wall = 0x80330000;
     Fake<fn::func_8037A69C> measure;
@@ -505,11 +506,17 @@ struct SweepKit {
         uint32_t n = 0;
         for (const auto& w : walls_at) {
             if (w == std::pair{probe, inner}) {
-                n = 2;
+                n = pushed;
             }
         }
-        sw(rdram, q + 0x18, 0x80339999);
-        sw(rdram, q + 0x1C, wall);
+        const uint32_t recorded = n < 4 ? n : 4;
+        for (uint32_t i = 0; i + 1 < recorded; ++i) {
+            sw(rdram, q + 0x18 + 4 * i, 0x80339999);
+        }
+        if (recorded != 0) {
+            sw(rdram, q + 0x18 + 4 * (recorded - 1), wall);
+        }
+        sh(rdram, q + 0x16, static_cast<uint16_t>(recorded));
         set_gpr(c, reg::v0, n);
     }};
     Fake<fn::func_8037A9A8> angle{[](uint8_t*, velkor_context* c) { set_gpr(c, reg::v0, 0x1000); }};
@@ -555,6 +562,22 @@ TEST(Group14_141, TheWallSweepProbesTheLineWithGrowingSpheres) {
     ASSERT_EQ(k.measure.calls().size(), 1u);
     EXPECT_EQ(k.measure.calls()[0].a[0], subject + 4);
     EXPECT_EQ(k.measure.calls()[0].a[1], 0x80320000u);
+}
+
+// A sphere that pushes out of more walls than the query records uses the last one recorded.
+TEST(Group14_141, AHitOfMoreThanFourWallsUsesTheLastRecordedWall) {
+    SweepKit k;
+    for (uint32_t at = gvda::testing::stack_top - 0x400; at < gvda::testing::stack_top; at += 4) {
+        k.h.rdram.write_words(at, {0x80339990}); // an earlier frame's words
+    }
+    k.walls_at = {{2, true}};
+    k.pushed = 6;
+    k.call();
+    EXPECT_EQ(k.h.v0(), 3u);
+    ASSERT_EQ(k.clear_of.calls().size(), 1u);
+    EXPECT_EQ(k.clear_of.calls()[0].a[2], SweepKit::wall);
+    ASSERT_EQ(k.facing.calls().size(), 1u);
+    EXPECT_EQ(k.facing.calls()[0].a[1], SweepKit::wall);
 }
 
 TEST(Group14_141, AWallNearTheViewEndGivesOneAndABlockingWallThree) {

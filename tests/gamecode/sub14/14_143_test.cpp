@@ -116,7 +116,7 @@ TEST(Group14_143, ListWalkEndsOnARingThatMissesTheHead) {
     EXPECT_EQ(release.calls().size(), 240u);
 }
 
-TEST(Group14_143, MatrixPlacesTheLocalPointAndScalesRows) {
+TEST(Group14_143, MatrixPlacesTheLocalPoint) {
     const uint32_t src = 0x80300000, dst = 0x80300100;
     Harness h;
     std::vector<float> m;
@@ -132,23 +132,31 @@ TEST(Group14_143, MatrixPlacesTheLocalPointAndScalesRows) {
     EXPECT_EQ(h.rdram.f32(O + 0xA0), 51.0f);
     EXPECT_EQ(h.rdram.f32(O + 0xA4), 2.0f + 12.0f + 30.0f + 14.0f);
     EXPECT_EQ(h.rdram.f32(O + 0xA8), 3.0f + 14.0f + 33.0f + 15.0f);
+}
 
+// The object's vertices read the translation from the fourth row (func_80383614): the copy keeps
+// the source's whole fourth row and column, over whatever the destination held.
+TEST(Group14_143, ScaledMatrixKeepsTheSourceFourthRowAndColumn) {
+    const uint32_t src = 0x80300000, dst = 0x80300100;
+    Harness h;
+    const std::vector<float> m = {1, 2,   3,    0.25f,  //
+                                  4, 5,   6,    -0.5f,  //
+                                  7, 8,   9,    0.75f,  //
+                                  2000, 500, 1350, 1};
+    h.rdram.plant_table<float>(src, std::span<const float>(m));
+    const std::vector<uint32_t> sentinels(16, 0xA5A5A5A5);
+    h.rdram.plant_table<uint32_t>(dst, std::span<const uint32_t>(sentinels));
     h.rdram.write_f32(O + 0x2C, 2);
     h.rdram.write_f32(O + 0x30, 0.5f);
     h.rdram.write_f32(O + 0x34, -1);
-    h.rdram.write_words(dst + 0x30, {0x11111111, 0x22222222});
     h.args({O, dst, src}).call(func_8029DDA8, {{dst, 0x40}});
     const float row_scale[3] = {2, 0.5f, -1};
-    for (uint32_t r = 0; r < 3; ++r) {
-        for (uint32_t col = 0; col < 3; ++col) {
-            EXPECT_EQ(h.rdram.f32(dst + 16 * r + 4 * col), m[4 * r + col] * row_scale[r]) << r << "," << col;
+    for (uint32_t r = 0; r < 4; ++r) {
+        for (uint32_t col = 0; col < 4; ++col) {
+            const float want = r < 3 && col < 3 ? m[4 * r + col] * row_scale[r] : m[4 * r + col];
+            EXPECT_EQ(h.rdram.f32(dst + 16 * r + 4 * col), want) << "row " << r << " column " << col;
         }
     }
-    for (uint32_t offset : {0x0Cu, 0x1Cu, 0x2Cu, 0x3Cu, 0x38u}) {
-        EXPECT_EQ(h.rdram.word(dst + offset), h.rdram.word(src + offset)) << offset;
-    }
-    EXPECT_EQ(h.rdram.word(dst + 0x30), 0x11111111u);
-    EXPECT_EQ(h.rdram.word(dst + 0x34), 0x22222222u);
 }
 
 TEST(Group14_143, ForwardSpeedRisesToTheLimit) {

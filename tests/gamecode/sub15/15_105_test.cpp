@@ -67,7 +67,7 @@ TEST(Group15_105, AnimationStart) {
 }
 
 TEST(Group15_105, SpeedSoundLevel) {
-    for (const auto& [speed, level] : std::vector<std::pair<float, uint32_t>>{{-37.9f, 37}, {250.0f, 100}, {0.5f, 0}}) {
+    for (const auto& [speed, level] : std::vector<std::pair<float, uint32_t>>{{-37.9f, 37}, {250.0f, 100}, {0.5f, 0}, {101.5f, 100}, {100.5f, 100}}) {
         Fake<fn::func_803218D8> set;
         Harness h;
         h.rdram.write_f32(r + 0x54, speed);
@@ -118,6 +118,7 @@ TEST(Group15_105, TerrainClass) {
         int16_t level;
         float floor_height;
         uint32_t result;
+        int16_t reference = 100;
     };
     // terrain row 2 of the table holds 10, 11, 12, 13, 14, -1; the reference height is 100
     const Case cases[] = {
@@ -126,6 +127,14 @@ TEST(Group15_105, TerrainClass) {
         {40, 1, 100.0f, 10u << 16}, {118, 1, 100.0f, 10u << 16}, {33, 1, 100.0f, 0x70000},
         {39, 1, 100.0f, 0x70000},   {19, 1, 89.9f, 0x20000},     {19, 22, 89.9f, 13u << 16},
         {19, 1, 90.0f, 13u << 16},
+        // every type the class table names
+        {46, 1, 100.0f, 13u << 16}, {54, 1, 100.0f, 13u << 16}, {115, 1, 100.0f, 13u << 16},
+        {116, 1, 100.0f, 13u << 16}, {117, 1, 100.0f, 13u << 16}, {120, 1, 100.0f, 13u << 16},
+        {20, 1, 100.0f, 12u << 16}, {53, 1, 100.0f, 12u << 16}, {21, 1, 100.0f, 11u << 16},
+        {48, 1, 100.0f, 11u << 16}, {122, 1, 100.0f, 11u << 16}, {119, 1, 100.0f, 10u << 16},
+        {32, 1, 100.0f, 10u << 16},
+        // the reference height is signed: a floor at 0 is above -100 - 10
+        {19, 1, 0.0f, 13u << 16, -100}, {19, 1, -110.5f, 0x20000, -100},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);
@@ -137,7 +146,7 @@ TEST(Group15_105, TerrainClass) {
         half(h, floor_record, c.type);
         half(h, 0x8032DDF8, c.level);
         h.rdram.write_f32(r + 0x70, c.floor_height);
-        half(h, r + 0x76, 100);
+        half(h, r + 0x76, c.reference);
         h.sets({reg::v0}).args({r}).call(func_802518A8);
         EXPECT_EQ(h.v0(), c.result);
     }
@@ -165,6 +174,7 @@ TEST(Group15_105, WallQueryOfAPoint) {
             for (uint32_t i = 0; i < 4; ++i) {
                 sw(rdram, q + 0x18 + 4 * i, 0x80330000 + 0x30 * i);
             }
+            sh(rdram, q + 0x16, static_cast<uint16_t>(count));
             set_gpr(ctx, reg::v0, count);
         });
         Harness h;
@@ -177,6 +187,29 @@ TEST(Group15_105, WallQueryOfAPoint) {
     }
 }
 
+// More walls can push than the query records: the last wall hit is the last one recorded.
+TEST(Group15_105, WallQueryOfAPointTakesTheLastRecordedWall) {
+    constexpr uint32_t point = 0x80324000;
+    for (const uint32_t pushed : {4u, 5u, 9u}) {
+        SCOPED_TRACE(pushed);
+        Fake<fn::func_80380E8C> walls([&](uint8_t* rdram, velkor_context* ctx) {
+            const uint32_t q = gpr(ctx, reg::a0);
+            for (uint32_t i = 0; i < 4; ++i) { // the first four walls are recorded
+                sw(rdram, q + 0x18 + 4 * i, 0x80330000 + 0x30 * i);
+            }
+            sh(rdram, q + 0x16, 4);
+            set_gpr(ctx, reg::v0, pushed);
+        });
+        Harness h;
+        for (uint32_t at = gvda::testing::stack_top - 0x200; at < gvda::testing::stack_top; at += 4) {
+            h.rdram.write_words(at, {0x80339990}); // an earlier frame's words
+        }
+        h.rdram.plant_table<float>(point, {1.0f, 2.0f, 3.0f});
+        h.sets({reg::v0}).args({point, f32_to_bits(60.0f), f32_to_bits(50.0f)}).call(func_80251A48, {{point, 12}});
+        EXPECT_EQ(h.v0(), 0x80330000u + 0x30 * 3);
+    }
+}
+
 TEST(Group15_105, FacingAgainstTheFloorAngle) {
     struct Case {
         int16_t facing, floor_angle;
@@ -186,7 +219,10 @@ TEST(Group15_105, FacingAgainstTheFloorAngle) {
     };
     const Case cases[] = {{0, 0x3FFF, 0, 1.0f, 1},  {0, 0x4000, 0, 1.0f, 0},        {0, -0x3FFF, 0, 1.0f, 1},
                           {0, -0x4000, 0, 1.0f, 0}, {0, static_cast<int16_t>(0x8000), 1, -1.0f, 1},
-                          {0, static_cast<int16_t>(0x8000), 1, 1.0f, 0}, {0, 0x100, 1, -1.0f, 0}};
+                          {0, static_cast<int16_t>(0x8000), 1, 1.0f, 0}, {0, 0x100, 1, -1.0f, 0},
+                          {0, static_cast<int16_t>(0x8000), 1, 0.0f, 0},
+                          // -0x7000 - 0x7000 wraps to 0x2000
+                          {0x7000, -0x7000, 0, 1.0f, 1}};
     for (const Case& c : cases) {
         Harness h;
         half(h, r + 0x2E, c.facing);
@@ -205,7 +241,10 @@ TEST(Group15_105, SlopeFromTwoFloorHeights) {
     const Case cases[] = {{53.0f, 48.0f, 2.0f}, {51.0f, 40.0f, 1.0f}, {52.0f, 52.0f, -2.0f}};
     for (const Case& c : cases) {
         int query = 0;
-        Fake<fn::func_80381900> floor([&](uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, query++ == 0 ? c.front : c.back); });
+        Fake<fn::func_80381900> floor([&](uint8_t* rdram, velkor_context* ctx) {
+            sw(rdram, gpr(ctx, reg::a3), 0x80330000); // the surface found, into the caller's local
+            set_f32(ctx, 0, query++ == 0 ? c.front : c.back);
+        });
         Fake<fn::func_8037A9A8> angle([](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, 0xF000); });
         Harness h;
         plant_sine(h);
@@ -218,6 +257,10 @@ TEST(Group15_105, SlopeFromTwoFloorHeights) {
         EXPECT_EQ(floor.calls()[0].f14, 150.0f);
         EXPECT_NEAR(bits_to_f32(floor.calls()[0].a[2]), 200.0f, 1e-4);
         EXPECT_EQ(floor.calls()[1].f12, 95.0f);
+        for (const auto& call : floor.calls()) {
+            EXPECT_GT(call.a[3], call.sp); // a local of the caller's frame
+            EXPECT_LT(call.a[3], gvda::testing::stack_top);
+        }
         EXPECT_EQ(angle.calls()[0].f12, 5.0f);
         EXPECT_EQ(angle.calls()[0].f14, c.diff);
     }
@@ -264,15 +307,36 @@ TEST(Group15_105, EndOfAFall) {
         const bool hard = c.fall >= 11.0f;
         EXPECT_EQ(h.v0(), hard ? 7u : 1u);
         EXPECT_EQ(h.rdram.byte(r + 0x2B), hard ? c.landing : 0u);
-        EXPECT_EQ(slide.calls().size(), c.slide ? 1u : 0u);
+        ASSERT_EQ(slide.calls().size(), c.slide ? 1u : 0u);
+        if (c.slide) {
+            EXPECT_EQ(slide.calls()[0].a[0], r);
+        }
+        if (!hard) {
+            ASSERT_EQ(steep.calls().size(), 1u);
+            EXPECT_EQ(steep.calls()[0].a[0], r);
+        }
         if (c.action == 0) {
             EXPECT_TRUE(set_action.calls().empty());
             continue;
         }
         ASSERT_EQ(set_action.calls().size(), 1u);
+        EXPECT_EQ(set_action.calls()[0].a[0], r);
         EXPECT_EQ(set_action.calls()[0].a[1], c.action);
         EXPECT_EQ(set_action.calls()[0].a[2], 0u);
     }
+}
+
+// Both floor routines of the end of a fall work on the player record given.
+TEST(Group15_105, EndOfAFallTestsAndSlidesTheRecordGiven) {
+    Fake<fn::func_80251E24> steep([](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, 1); });
+    Fake<fn::func_8025229C> slide;
+    Harness h;
+    h.rdram.write_f32(r + 0xC0, 5.0f);
+    h.sets({reg::v0}).args({r}).call(func_80252E5C, {{r + 0x2B, 1}});
+    ASSERT_EQ(steep.calls().size(), 1u);
+    EXPECT_EQ(steep.calls()[0].a[0], r);
+    ASSERT_EQ(slide.calls().size(), 1u);
+    EXPECT_EQ(slide.calls()[0].a[0], r);
 }
 
 TEST(Group15_105, ActionByInputFlags) {
@@ -286,7 +350,9 @@ TEST(Group15_105, ActionByInputFlags) {
         EXPECT_EQ(h.v0(), action != 0 ? 1u : 0u);
         ASSERT_EQ(set_action.calls().size(), action != 0 ? 1u : 0u);
         if (action != 0) {
+            EXPECT_EQ(set_action.calls()[0].a[0], r);
             EXPECT_EQ(set_action.calls()[0].a[1], action);
+            EXPECT_EQ(set_action.calls()[0].a[2], 0u);
         }
     }
 }

@@ -119,6 +119,7 @@ TEST(Group15_106, TurnTowardAndTake) {
         }
         ASSERT_EQ(change.calls().size(), c.entered ? 1u : 0u);
         if (c.entered) {
+            EXPECT_EQ(change.calls()[0].a[0], state);
             EXPECT_EQ(change.calls()[0].a[1], c.entered);
             EXPECT_EQ(change.calls()[0].a[2], 0u);
         }
@@ -214,6 +215,7 @@ TEST(Group15_106, PostsARequestAndWaits) {
         if (c.entered) {
             EXPECT_EQ(change.calls()[0].a[0], state);
             EXPECT_EQ(change.calls()[0].a[1], c.entered);
+            EXPECT_EQ(change.calls()[0].a[2], 0u);
         }
         EXPECT_EQ(h.v0(), c.entered ? 1u : 0u);
         EXPECT_EQ(timer_of(h), c.timer_after);
@@ -266,6 +268,7 @@ TEST(Group15_106, CarriedByTheObject) {
         h.call(func_80259264, {{state + 0x0C, 0x14}, {state + 0x2E, 2}, {state + 0x3C, 12}, {held + 0x134, 4}});
         ASSERT_EQ(animate.calls().size(), c.animation ? 1u : 0u);
         if (c.animation) {
+            EXPECT_EQ(animate.calls()[0].a[0], state);
             EXPECT_EQ(animate.calls()[0].a[1], c.animation);
         }
         EXPECT_EQ(h.rdram.word(held + 0x134), c.status ? c.status : 0x77u);
@@ -282,9 +285,14 @@ TEST(Group15_106, CarriedByTheObject) {
             EXPECT_EQ(end_request.calls()[0].a[1], 3u);
         }
         ASSERT_EQ(at_end.calls().size(), c.checks_end ? 1u : 0u);
+        if (c.checks_end) {
+            EXPECT_EQ(at_end.calls()[0].a[0], state);
+        }
         ASSERT_EQ(change.calls().size(), c.enters ? 1u : 0u);
         if (c.enters) {
+            EXPECT_EQ(change.calls()[0].a[0], state);
             EXPECT_EQ(change.calls()[0].a[1], 0x0C400201u);
+            EXPECT_EQ(change.calls()[0].a[2], 0u);
         }
         EXPECT_EQ(h.v0(), c.enters ? 1u : 0u);
         EXPECT_EQ(static_cast<int16_t>(h.rdram.half(state + 0x2E)), c.facing_after);
@@ -297,16 +305,17 @@ TEST(Group15_106, AnimationIntoTheNextAction) {
         velkor_func_t* func;
         uint32_t action;
         uint32_t ended;
+        uint8_t count = 0; // +0xAD
     };
     for (const Case c : {Case{func_80259854, 0x1327, 0}, Case{func_80259854, 0x1327, 1}, Case{func_80259CE8, 0x0C000232, 0},
-                         Case{func_80259CE8, 0x0C000232, 1}}) {
+                         Case{func_80259CE8, 0x0C000232, 1}, Case{func_80259CE8, 0x0C000232, 1, 5}}) {
         SCOPED_TRACE(c.action + c.ended);
         Fake<fn::func_80258B24> animate(gives(c.ended));
         Fake<fn::func_8031EB00> sound;
         Harness h;
         plant_state(h);
         h.rdram.write_words(state + 0x08, {0x30});
-        h.rdram.write(state + 0xAC, {0x00, 0x00, 0x12, 0x34}); // +0xAD = 0, +0xAE = 0x1234
+        h.rdram.write(state + 0xAC, {0x00, c.count, 0x12, 0x34}); // +0xAD, +0xAE = 0x1234
         h.rdram.write(state + 0xB3, {0x05});
         half(h, own + 0x1C, 0x1234);
         h.sets({reg::v0}).args({state});
@@ -330,7 +339,7 @@ TEST(Group15_106, AnimationIntoTheNextAction) {
             EXPECT_EQ(sound.calls()[0].a[0], 0x240BD081u);
             EXPECT_EQ(sound.calls()[0].a[1], own + 0x54);
         }
-        EXPECT_EQ(h.rdram.byte(state + 0xAD), c.ended ? 0xFFu : 0u);
+        EXPECT_EQ(h.rdram.byte(state + 0xAD), static_cast<uint8_t>(c.count - (c.ended ? 1 : 0)));
         EXPECT_EQ(h.rdram.half(state + 0xAE), 256u);
         EXPECT_EQ(h.rdram.half(own + 0x1C), 0x1234u);
         EXPECT_EQ(h.rdram.word(state + 0x08), 0x30u);

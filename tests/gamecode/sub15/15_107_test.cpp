@@ -82,6 +82,10 @@ TEST(Group15_107, KeptOnTheCarrier) {
         {"below the lowest drops", 5000.0f, -600.0f, 0.0f, 9000.0f, 500.0f, 0, 2, 0x0100088C, 500.0f, -600.0f, 7.0f},
         {"a wall high up pushes off", 5000.0f, 50.0f, 1000.0f, 9000.0f, 500.0f, 1, 2, 0x010208B6, 1055.0f, 50.0f, -2.0f},
         {"a wall near the floor releases", 5000.0f, 50.0f, 1040.0f, 9000.0f, 500.0f, 2, 1, 0x0C400201, 1055.0f, 50.0f, 7.0f},
+        {"a wall 20 above the floor releases", 5000.0f, 50.0f, 1035.0f, 9000.0f, 500.0f, 1, 1, 0x0C400201, 1055.0f, 50.0f, 7.0f},
+        {"a floor level with R keeps it", 5000.0f, 50.0f, 1055.0f, 9000.0f, 500.0f, 0, 0, 0, 1055.0f, 50.0f, 7.0f},
+        {"carried at the lowest offset", 5000.0f, -500.0f, 0.0f, 9000.0f, 500.0f, 0, 0, 0, 505.0f, -500.0f, 7.0f},
+        {"a ceiling 160 above keeps the offset", 5000.0f, 50.0f, 0.0f, 1215.0f, 500.0f, 0, 0, 0, 1055.0f, 50.0f, 7.0f},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -129,7 +133,9 @@ TEST(Group15_107, KeptOnTheCarrier) {
         EXPECT_EQ(h.rdram.f32(r + 0x54), c.speed);
         ASSERT_EQ(set_action.calls().size(), c.action != 0 ? 1u : 0u);
         if (c.action != 0) {
+            EXPECT_EQ(set_action.calls()[0].a[0], r);
             EXPECT_EQ(set_action.calls()[0].a[1], c.action);
+            EXPECT_EQ(set_action.calls()[0].a[2], 0u);
         }
         ASSERT_EQ(walls.calls().size(), 2u);
         EXPECT_EQ(walls.calls()[0].a, (std::array<uint32_t, 4>{r + 0x3C, r + 0x40, r + 0x44, f32_to_bits(60.0f)}));
@@ -153,10 +159,17 @@ TEST(Group15_107, CarriedActionByInputAndStick) {
         float stick_y;
         uint32_t action, argument;
         bool turned;
+        int16_t facing = 100;
+        float stick_x = 2.5f;
+        uint16_t facing_after = 60; // 100 - 2.5 * 16
     };
     const Case cases[] = {{0x0002, -40.0f, 0x0300088D, 0, false},
                           {0x0000, -16.5f, 0x100344, 1, false},
-                          {0x0000, -16.0f, 0, 0, true}};
+                          {0x0000, -16.0f, 0, 0, true},
+                          // truncated toward zero: 100 - 40.48 gives 59, -100 - 40 gives -140
+                          {0x0000, 0.0f, 0, 0, true, 100, 2.53f, 59},
+                          {0x0000, 0.0f, 0, 0, true, -100, 2.5f, static_cast<uint16_t>(-140)},
+                          {0x0000, 0.0f, 0, 0, true, -100, -0.03f, static_cast<uint16_t>(-99)}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.stick_y);
         Fake<fn::func_80252CF4> set_action([](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, 1); });
@@ -165,11 +178,14 @@ TEST(Group15_107, CarriedActionByInputAndStick) {
         Fake<fn::func_8025DF04> carried;
         Harness h;
         h.rdram.write_words(r + 0x9C, {pad});
-        h.rdram.write_f32(pad + 0x04, 2.5f);
+        h.rdram.write_f32(pad + 0x04, c.stick_x);
         h.rdram.write_f32(pad + 0x08, c.stick_y);
         half(h, r + 0x02, static_cast<int16_t>(c.input));
-        half(h, r + 0x2E, 100);
+        half(h, r + 0x2E, c.facing);
         h.sets({reg::v0}).args({r}).call(func_8025EA30, {{r + 0x2E, 2}});
+        for (const auto& call : gvda::testing::call_log()) {
+            EXPECT_EQ(call.a[0], r) << call.callee;
+        }
         if (!c.turned) {
             EXPECT_EQ(h.v0(), 1u);
             ASSERT_EQ(set_action.calls().size(), 1u);
@@ -178,7 +194,7 @@ TEST(Group15_107, CarriedActionByInputAndStick) {
             continue;
         }
         EXPECT_EQ(h.v0(), 0u);
-        EXPECT_EQ(h.rdram.half(r + 0x2E), 60u); // 100 - 2.5 * 16
+        EXPECT_EQ(h.rdram.half(r + 0x2E), c.facing_after);
         EXPECT_EQ(animation.calls()[0].a[1], 9u);
         ASSERT_EQ(carried.calls().size(), 1u);
         EXPECT_EQ(bits_to_f32(carried.calls()[0].a[1]), -3.0f);
@@ -206,6 +222,9 @@ TEST(Group15_107, HangingActionByInput) {
         h.rdram.write_words(r + 0x64, {ceiling});
         half(h, ceiling, c.ceiling);
         h.sets({reg::v0}).args({r}).call(func_8025F0B4);
+        for (const auto& call : gvda::testing::call_log()) {
+            EXPECT_EQ(call.a[0], r) << call.callee;
+        }
         EXPECT_EQ(h.v0(), c.action != 0 ? 1u : 0u);
         ASSERT_EQ(set_action.calls().size(), c.action != 0 ? 1u : 0u);
         if (c.action != 0) {
@@ -232,13 +251,33 @@ TEST(Group15_107, AnimationThenActionOnTheLastFrame) {
         Fake<fn::func_8025F4B4> step;
         Harness h;
         h.args({r, 77, c.action}).call(func_8025F644);
-        EXPECT_EQ(settle.calls().size(), 1u);
+        ASSERT_EQ(settle.calls().size(), 1u);
+        EXPECT_EQ(settle.calls()[0].a[0], r);
+        EXPECT_EQ(animation.calls()[0].a[0], r);
         EXPECT_EQ(animation.calls()[0].a[1], 77u);
+        EXPECT_EQ(last.calls()[0].a[0], r);
         ASSERT_EQ(set_action.calls().size(), c.last);
         if (c.last) {
+            EXPECT_EQ(set_action.calls()[0].a[0], r);
             EXPECT_EQ(set_action.calls()[0].a[1], c.action);
+            EXPECT_EQ(set_action.calls()[0].a[2], 0u);
         }
-        EXPECT_EQ(step.calls().size(), c.steps);
+        ASSERT_EQ(step.calls().size(), c.steps);
+        if (c.steps) {
+            EXPECT_EQ(step.calls()[0].a[0], r);
+        }
+        std::vector<fn::Id> order;
+        for (const auto& call : gvda::testing::call_log()) {
+            order.push_back(call.callee);
+        }
+        std::vector<fn::Id> expected{fn::func_802559B0, fn::func_802509B8, fn::func_80250940};
+        if (c.last) {
+            expected.push_back(fn::func_80252CF4);
+        }
+        if (c.steps) {
+            expected.push_back(fn::func_8025F4B4);
+        }
+        EXPECT_EQ(order, expected);
     }
 }
 
@@ -257,6 +296,9 @@ TEST(Group15_107, ClimbUpAction) {
         h.sets({reg::v0}).args({r}).call(func_8025FAE8);
         EXPECT_EQ(h.v0(), 0u);
         EXPECT_EQ(update.calls().size(), 1u);
+        for (const auto& call : gvda::testing::call_log()) {
+            EXPECT_EQ(call.a[0], r) << call.callee;
+        }
         if (input & 0x0004) {
             EXPECT_EQ(leave.calls().size(), 1u);
             EXPECT_TRUE(climb.calls().empty());

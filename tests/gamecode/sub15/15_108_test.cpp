@@ -44,8 +44,10 @@ void expect_steps(const std::vector<Step>& want) {
         if (want[i].a1 != 0) {
             EXPECT_EQ(log[i].a[1], want[i].a1) << i;
         }
-        if (want[i].a2 != 0) {
-            EXPECT_EQ(log[i].a[2], want[i].a2) << i;
+        const bool changes_action = want[i].callee == fn::func_80252CF4 || want[i].callee == fn::func_80253178 ||
+                                    want[i].callee == fn::func_802530A0;
+        if (want[i].a2 != 0 || changes_action) {
+            EXPECT_EQ(log[i].a[2], want[i].a2) << i; // an action's argument is 0 unless given
         }
     }
 }
@@ -211,7 +213,9 @@ TEST(Group15_108, FacingSpeedAndAction) {
     h.sets({reg::v0}).args({r, f32_to_bits(12.0f), 0x0400, 9}).call(func_8026409C, {{r + 0x2E, 2}});
     EXPECT_EQ(h.v0(), 1u);
     EXPECT_EQ(static_cast<int16_t>(h.rdram.half(r + 0x2E)), -0x1234);
+    EXPECT_EQ(speed.calls()[0].a[0], r);
     EXPECT_EQ(bits_to_f32(speed.calls()[0].a[1]), 12.0f);
+    EXPECT_EQ(set_action.calls()[0].a[0], r);
     EXPECT_EQ(set_action.calls()[0].a[1], 0x0400u);
     EXPECT_EQ(set_action.calls()[0].a[2], 9u);
 }
@@ -225,6 +229,8 @@ TEST(Group15_108, LedgeGrab) {
         float y;
         int16_t facing;
         bool grabs;
+        uint32_t angle = 0xC000;
+        uint16_t facing_after = 0x4000;
     };
     // The last wall's normal points along -x: its angle is 0xC000, the facing must be near it.
     const Case cases[] = {
@@ -235,6 +241,10 @@ TEST(Group15_108, LedgeGrab) {
         {"exactly 160 above", 5.0f, 2, true, 360.0f, -0x4000, false},
         {"a quarter turn off", 5.0f, 2, true, 360.5f, 0, false},
         {"just inside the quarter", 5.0f, 2, true, 360.5f, -0x0001, true},
+        {"just inside the other side", 5.0f, 2, true, 360.5f, -0x7FFF, true},
+        {"a quarter turn the other way", 5.0f, 2, true, 360.5f, -0x8000, false},
+        // 0x7000 - -0x7000 wraps to -0x2000
+        {"the difference wraps", 5.0f, 2, true, 360.5f, -0x7000, true, 0x7000, 0xF000},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -242,6 +252,9 @@ TEST(Group15_108, LedgeGrab) {
         gvda::testing::call_log().clear();
         Fake<fn::func_80380E8C> query([&](uint8_t* rdram, velkor_context* ctx) {
             const uint32_t q = gpr(ctx, reg::a0);
+            EXPECT_EQ(lwc1(rdram, q + 0x00), 1.0f);
+            EXPECT_EQ(lwc1(rdram, q + 0x04), c.y);
+            EXPECT_EQ(lwc1(rdram, q + 0x08), 3.0f);
             EXPECT_EQ(lwc1(rdram, q + 0x0C), -10.0f);
             EXPECT_EQ(lwc1(rdram, q + 0x10), 10.0f);
             swc1(rdram, q, 7.0f);
@@ -254,7 +267,7 @@ TEST(Group15_108, LedgeGrab) {
             sw(rdram, gpr(ctx, reg::a3), c.floor ? 0x80321000 : 0);
             set_f32(ctx, 0, 200.0f);
         });
-        Fake<fn::func_8037A9A8> angle([](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, 0xC000); });
+        Fake<fn::func_8037A9A8> angle([&](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, c.angle); });
         Fake<fn::func_80252CF4> set_action;
         Fake<fn::func_802509B8> animation;
         Harness h;
@@ -269,13 +282,20 @@ TEST(Group15_108, LedgeGrab) {
             EXPECT_EQ(h.rdram.f32(r + 0x3C), 1.0f);
             continue;
         }
+        ASSERT_EQ(floor.calls().size(), 1u);
+        EXPECT_EQ(floor.calls()[0].f12, 1.0f);
+        EXPECT_EQ(floor.calls()[0].f14, c.y);
+        EXPECT_EQ(floor.calls()[0].a[2], f32_to_bits(3.0f));
         EXPECT_EQ(angle.calls()[0].f12, 0.25f);
         EXPECT_EQ(angle.calls()[0].f14, -1.0f);
         EXPECT_EQ(h.rdram.f32(r + 0x3C), 27.0f); // 7 + 20
         EXPECT_EQ(h.rdram.f32(r + 0x44), 3.0f - 5.0f);
         EXPECT_EQ(h.rdram.half(r + 0x2C), 0u);
-        EXPECT_EQ(h.rdram.half(r + 0x2E), 0x4000u);
+        EXPECT_EQ(h.rdram.half(r + 0x2E), c.facing_after);
+        EXPECT_EQ(set_action.calls()[0].a[0], r);
         EXPECT_EQ(set_action.calls()[0].a[1], 0x54Eu);
+        EXPECT_EQ(set_action.calls()[0].a[2], 0u);
+        EXPECT_EQ(animation.calls()[0].a[0], r);
         EXPECT_EQ(animation.calls()[0].a[1], 28u);
     }
 }
@@ -322,7 +342,10 @@ TEST(Group15_108, SlowingToRest) {
         EXPECT_EQ(log[0].a[2], f32_to_bits(1.0f));
         EXPECT_EQ(log[0].a[3], f32_to_bits(1.0f));
         EXPECT_EQ(bits_to_f32(log[1].a[1]), after);
+        EXPECT_EQ(log[1].a[0], r);
         EXPECT_EQ(log[2].callee, fn::func_8025570C);
+        EXPECT_EQ(log[2].a[0], r);
         EXPECT_EQ(log[3].callee, fn::func_8025580C);
+        EXPECT_EQ(log[3].a[0], r);
     }
 }

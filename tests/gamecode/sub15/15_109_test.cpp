@@ -76,6 +76,15 @@ void expect_entered(const GroupFakes& f, const Entered& e) {
     EXPECT_EQ(calls[0].a[2], 0u);
 }
 
+// Every call of the routine took R in a0, but those of `others` (a sound, a vector copy).
+void expect_calls_on_state(std::initializer_list<fn::Id> others = {}) {
+    for (const auto& call : call_log()) {
+        if (std::find(others.begin(), others.end(), call.callee) == others.end()) {
+            EXPECT_EQ(call.a[0], state) << call.callee;
+        }
+    }
+}
+
 } // namespace
 
 TEST(Group15_109, FarFromTheIntendedFacing) {
@@ -144,6 +153,7 @@ TEST(Group15_109, Walking) {
         h.rdram.write_f32(state + 0x54, c.speed);
         h.sets({reg::v0}).args({state});
         h.call(func_80266354, {{state + 0x08, 4}, {state + 0x18, 4}});
+        expect_calls_on_state({fn::func_80378800});
         EXPECT_EQ(h.v0(), c.v0);
         ASSERT_EQ(put_down.calls().size(), 1u);
         EXPECT_EQ(put_down.calls()[0].a[0], state);
@@ -211,6 +221,7 @@ TEST(Group15_109, Decelerating) {
         h.rdram.write_f32(state + 0x54, c.speed);
         h.sets({reg::v0}).args({state});
         h.call(func_8026699C, {{state + 0x20, 4}, {state + 0x54, 4}});
+        expect_calls_on_state();
         expect_entered(f, c.entered);
         EXPECT_EQ(h.v0(), c.entered.how == fn::count ? 0u : 1u);
         EXPECT_EQ(h.rdram.f32(state + 0x20), c.steps ? 2.25f : 3.0f);
@@ -249,6 +260,7 @@ TEST(Group15_109, TurningRound) {
         half(h, own + 0x1C, 0x1234);
         h.sets({reg::v0}).args({state});
         h.call(func_80266D4C, {{own + 0x1C, 2}});
+        expect_calls_on_state();
         if (c.entered.size() == 2) {
             ASSERT_EQ(f.change_releasing.calls().size(), 2u);
             EXPECT_EQ(f.change_releasing.calls()[0].a[1], c.entered[0].action);
@@ -312,6 +324,7 @@ TEST(Group15_109, Braking) {
         h.rdram.write_f32(state + 0x54, c.speed);
         h.sets({reg::v0}).args({state});
         h.call(func_80267240, {{state + 0x08, 4}, {state + 0x20, 4}, {state + 0x54, 4}});
+        expect_calls_on_state({fn::func_8031EB00});
         expect_entered(f, c.entered);
         EXPECT_EQ(h.v0(), c.entered.how == fn::count ? 0u : 1u);
         EXPECT_EQ(h.rdram.f32(state + 0x20), c.steps ? 1.5f : 3.0f);
@@ -438,6 +451,7 @@ TEST(Group15_109, KnockedBackSlide) {
         {"fast forward is clamped", 1, 0, 40.0f, 3, 20, 1, 0, 300, 32.0f, 0x240BD081, true, 0, 0, false},
         {"fast back is clamped", 0, 1, -40.0f, 3, 20, 1, 0, 300, -32.0f, 0x240AFF81, true, 0, 0, false},
         {"inside the range", 0, -1, 31.5f, 20, 20, 1, 0, 300, 0.1f, 0x240BD081, false, 0, 0, false},
+        {"at rest at the limit goes forward", 0, -1, 0.0f, 20, 20, 1, 0, 300, 0.1f, 0x240BD081, false, 0, 0, false},
         {"backward at the limit", 0, 2, -3.0f, 21, 20, 1, 0, 300, -0.1f, 0x240AFF81, false, 0, 0, false},
         {"off the floor forward", 0, 5, 0.0f, 3, 20, 0, 0, 300, 0.0f, 0x240AFF81, true, 0x010208B1, 5, false},
         {"off the floor backward", 0, 5, -1.0f, 3, 20, 0, 1, 300, -1.0f, 0x240AFF81, true, 0x010208B0, 5, false},
@@ -458,6 +472,7 @@ TEST(Group15_109, KnockedBackSlide) {
         half(h, state + 0x26, 7);
         h.sets({reg::v0}).args({state, 0x4B, c.limit, c.first_sound}).stack_args({static_cast<uint32_t>(c.g)});
         h.call(func_802687B8, {{state + 0x26, 2}, {state + 0x54, 4}});
+        expect_calls_on_state();
         ASSERT_EQ(first.calls().size(), c.first_sound ? 1u : 0u);
         if (c.first_sound) {
             EXPECT_EQ(first.calls()[0].a[1], 0x04188081u);
@@ -500,6 +515,7 @@ TEST(Group15_109, KnockedBackRoutines) {
         {"animation 138 at 31", func_80268C94, 138, 32, 31, 0, 0, 0, fn::count, 0},
         {"animation 44 at 23", func_80268ADC, 44, 21, 23, 255, 0, 0x21315, fn::count, 0},
         {"animation 44 at 23 strong", func_80268ADC, 44, 21, 23, 256, 0, 0, fn::count, 0},
+        {"animation 44 at 23, a negative value", func_80268ADC, 44, 21, 23, -1, 0, 0x21315, fn::count, 0},
         {"animation 44 at 22", func_80268ADC, 44, 21, 22, 0, 0, 0, fn::count, 0},
         {"animation 1 at 43", func_802689F8, 1, 43, 43, 255, 0x192C, 0x21316, fn::count, 0},
         {"animation 1 at 43 strong", func_802689F8, 1, 43, 43, 256, 0, 0, fn::count, 0},
@@ -530,6 +546,7 @@ TEST(Group15_109, KnockedBackRoutines) {
         if (c.entered) {
             EXPECT_EQ(change.calls()[0].a[0], state);
             EXPECT_EQ(change.calls()[0].a[1], c.entered);
+            EXPECT_EQ(change.calls()[0].a[2], 0u);
         }
         EXPECT_EQ(sound_a.calls().size(), c.sound_by == fn::func_802514AC ? 1u : 0u);
         EXPECT_EQ(sound_b.calls().size(), c.sound_by == fn::func_80251510 ? 1u : 0u);
@@ -639,7 +656,9 @@ TEST(Group15_109, TableRoutines) {
         h.sets({reg::v0}).args({state}).call(c.func, {{state + 0x02, 2}});
         if (c.table == 0) {
             ASSERT_EQ(change_releasing.calls().size(), 1u);
+            EXPECT_EQ(change_releasing.calls()[0].a[0], state);
             EXPECT_EQ(change_releasing.calls()[0].a[1], c.action);
+            EXPECT_EQ(change_releasing.calls()[0].a[2], 0u);
             EXPECT_TRUE(by_table.calls().empty());
             EXPECT_EQ(h.v0(), 1u);
             continue;
@@ -672,6 +691,7 @@ TEST(Group15_109, TurnRate) {
         float speed, stick;
         int16_t rate;
         int16_t rate_after;
+        int32_t target = 0x7FFFFFFF; // else by the stick's sign
     };
     const Case cases[] = {
         {"no stick brings the rate down by 64", 10.0f, 0.0f, 100, 36},
@@ -685,6 +705,8 @@ TEST(Group15_109, TurnRate) {
         {"right against a slow left turn stops at -16", 10.0f, 8.0f, 40, -16},
         {"right from rest moves by 16", 10.0f, 8.0f, 0, -16},
         {"right below its target comes up by 32", 10.0f, 8.0f, -100, -68},
+        // 1000 · 0.25 · -200 = -50000 is cut to 16 bits (15536) before it is negated
+        {"a product past 16 bits wraps", 1000.0f, -200.0f, 0, -16, -15536},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -703,7 +725,7 @@ TEST(Group15_109, TurnRate) {
         const bool reverses = (c.stick < 0 && c.rate < 0) || (c.stick > 0 && c.rate > 0);
         ASSERT_EQ(step.calls().size(), reverses ? 0u : 1u);
         if (!reverses) {
-            const int32_t t = c.stick == 0 ? 0 : (c.stick < 0 ? 20 : -20);
+            const int32_t t = c.target != 0x7FFFFFFF ? c.target : c.stick == 0 ? 0 : (c.stick < 0 ? 20 : -20);
             EXPECT_EQ(step.calls()[0].a[0], static_cast<uint32_t>(static_cast<int32_t>(c.rate)));
             EXPECT_EQ(step.calls()[0].a[1], static_cast<uint32_t>(t));
             const uint32_t up = t == 0 ? 64 : (t > 0 ? 16 : 32), down = t == 0 ? 64 : (t > 0 ? 32 : 16);

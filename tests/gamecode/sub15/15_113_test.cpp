@@ -52,6 +52,15 @@ struct AirFakes {
     AirFakes(uint32_t step_result, uint32_t frame = 0) : step(gives(step_result)), animate(gives(frame)) {}
 };
 
+// Every call took m in a0, but the sound requests and the angle of a pair.
+void expect_calls_on_m() {
+    for (const auto& call : call_log()) {
+        if (call.callee != fn::func_8031EB00 && call.callee != fn::func_8037A9A8) {
+            EXPECT_EQ(call.a[0], m) << call.callee;
+        }
+    }
+}
+
 } // namespace
 
 TEST(Group15_113, FlightStep) {
@@ -72,6 +81,9 @@ TEST(Group15_113, FlightStep) {
         {"10923 is clamped", -(10923 + 1024) / 8192.0f, 4.0f, 10923 + 1024, 0, 0, 0, 4.0f, 10922},
         {"10922 stays", -(10922 + 1024) / 8192.0f, 4.0f, 10922 + 1024, 0, 0, 0, 4.0f, 10922},
         {"-10923 is clamped", (10923 - 1024) / 8192.0f, 4.0f, -10923 + 1024, 0, 0, 0, 4.0f, -10922},
+        // 31.7 - (0.1 + -5196 / 8192) is 0x4200EFE7 (31.7 - 0.1 first gives 0x4200EFE6), and the
+        // velocity's cos x speed x sin in this order differs from cos x (speed x sin) by one ulp
+        {"the loss and the velocity in their order", 0.1f, 31.7f, -5196, 0, 0, 0x7E96, 32.23427963256836f, -5194},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -144,6 +156,7 @@ TEST(Group15_113, JumpWhileHolding) {
         h.rdram.write_words(held + 0x190, {c.held_flags});
         h.sets({reg::v0}).args({m});
         h.call(func_8026BAB8, {{m + 0x0C, 0x14}});
+        expect_calls_on_m();
         const auto& changes = c.how == fn::func_80253178 ? f.change_releasing.calls() : f.change.calls();
         EXPECT_EQ(f.change.calls().size() + f.change_releasing.calls().size(), c.how == fn::count ? 0u : 1u);
         if (c.how != fn::count) {
@@ -174,6 +187,7 @@ TEST(Group15_113, SpinningJump) {
         h.rdram.write_f32(own + 0x24, 1.5f);
         h.sets({reg::v0}).args({m});
         h.call(func_8026BF40, {{m + 0x0C, 0x14}, {own + 0x24, 4}});
+        expect_calls_on_m();
         EXPECT_EQ(h.v0(), 0u);
         ASSERT_EQ(f.requests.calls().size(), 1u);
         EXPECT_EQ(f.requests.calls()[0].a[1], 0x04008081u);
@@ -262,6 +276,7 @@ TEST(Group15_113, BackflipLikeJump) {
         h.rdram.write_f32(m + 0x4C, -2.0f);
         h.sets({reg::v0}).args({m});
         h.call(func_8026DB54, {{m + 0x0C, 0x14}, {m + 0x4C, 4}});
+        expect_calls_on_m();
         EXPECT_EQ(h.v0(), 0u);
         ASSERT_EQ(f.requests.calls().size(), 1u);
         EXPECT_EQ(f.requests.calls()[0].a[1], 0x04008081u);
@@ -278,6 +293,7 @@ TEST(Group15_113, BackflipLikeJump) {
         ASSERT_EQ(f.landing.calls().size(), c.entered ? 1u : 0u);
         if (c.entered) {
             EXPECT_EQ(f.change.calls()[0].a[1], c.entered);
+            EXPECT_EQ(f.change.calls()[0].a[2], 0u);
             EXPECT_EQ(f.landing.calls()[0].a[1], 0x04088081u);
         }
         EXPECT_EQ(f.speed.calls().size(), c.r == 2 ? 1u : 0u);
@@ -322,6 +338,7 @@ TEST(Group15_113, BouncingFalls) {
         {"B: 500 up is not high", B, 0, 1, 30, 600.0f, -5, 1, 0, 0, 0, plain, 1, 31, -5, 0},
         {"B: bounce", B, 0, 0, 5, 110, -5, 0.1f, 1, 0, 0, plain, 1, 0, 2.5f, 0},
         {"B: second landing", B, 0, 1, 5, 110, -5, 0.1f, 1, 0x0080045A, 0, plain, 0, 0, -5, 0},
+        {"B: rising lands", B, 0, 0, 5, 110, 0, 0.1f, 1, 0x0080045A, 0, plain, 0, 0, 0, 0},
         {"B: a wall", B, 0, 1, 5, 110, 5, 0.1f, 2, 0x010208B0, 0, plain, 0, 0, 0, 0},
         {"B: the third kind", B, 0, 1, 5, 110, 5, 0.1f, 6, 0, 0, plain, 1, 6, 5, 0},
     };
@@ -343,6 +360,7 @@ TEST(Group15_113, BouncingFalls) {
         h.rdram.write_f32(floor_record + 0x20, c.normal_y);
         h.sets({reg::v0}).args({m});
         h.call(c.func, {{m + 0x08, 4}, {m + 0x0C, 0x14}, {m + 0x4C, 4}, {own + 0x1A, 2}});
+        expect_calls_on_m();
         EXPECT_EQ(h.v0(), c.v0);
         const auto& changes = c.how == rel ? f.change_releasing.calls() : f.change.calls();
         ASSERT_EQ(f.change.calls().size() + f.change_releasing.calls().size(), c.entered ? 1u : 0u);
@@ -381,6 +399,7 @@ TEST(Group15_113, DivePitchFollowsTheFall) {
     };
     for (const Case c : {Case{0, 0, 0x1000, 0x1000, true}, Case{0, 3, 0x1800, 0x1800, false},
                          Case{0, 3, 0x1801, 0x1800, false}, Case{0, 3, 0xFFFFF000, -0x1000, false},
+                         Case{0, 3, 0x00010800, 0x0800, false}, // the angle is a halfword
                          Case{1, 0, 0x1000, 0x0777, false}}) {
         SCOPED_TRACE(c.angle);
         AirFakes f(0);
@@ -439,6 +458,7 @@ TEST(Group15_113, GroundPoundLikeFall) {
         h.rdram.write(body + 0x0B, {0x05});
         h.sets({reg::v0}).args({m});
         h.call(func_8026E810, {{m + 0x04, 4}, {m + 0x0C, 0x14}, {own + 0x38, 2}, {body + 0x0B, 1}});
+        expect_calls_on_m();
         EXPECT_EQ(h.v0(), 0u);
         const bool first = c.state == 0;
         ASSERT_EQ(sound.calls().size(), first ? 1u : 0u);
@@ -474,6 +494,7 @@ TEST(Group15_113, PreCheck) {
         uint32_t action;
         fn::Id how;
         uint32_t entered;
+        int16_t reference = 200;
     };
     const Case cases[] = {
         {"below the reference level", 99.5f, 0x40, 56, 0x01000000, fn::func_80253488, 0},
@@ -482,6 +503,8 @@ TEST(Group15_113, PreCheck) {
         {"floor 56 with bit 0x01000000", 100.0f, 0xFFBF, 56, 0x01000000, fn::func_80253178, 0x1008089C},
         {"floor 56 without it", 100.0f, 0, 56, 0xFEFFFFFF, fn::count, 0},
         {"floor 57", 100.0f, 0, 57, 0x01000000, fn::count, 0},
+        {"a negative reference level", -250.0f, 0, 0, 0, fn::count, 0, -200},
+        {"below a negative reference level", -300.5f, 0, 0, 0, fn::func_80253488, 0, -200},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -492,10 +515,11 @@ TEST(Group15_113, PreCheck) {
         input(h, c.input);
         h.rdram.write_words(m + 0x0C, {c.action});
         half(h, floor_record, c.floor_kind);
-        half(h, m + 0x76, 200);
+        half(h, m + 0x76, c.reference);
         h.rdram.write_f32(m + 0x40, c.height);
         h.rdram.write_f32(m + 0xC0, 3.0f);
         h.sets({reg::v0}).args({m}).call(func_8026FA18, {{m + 0xC0, 4}});
+        expect_calls_on_m();
         EXPECT_EQ(drown.calls().size(), c.how == fn::func_80253488 ? 1u : 0u);
         ASSERT_EQ(change_releasing.calls().size(), c.how == fn::func_80253178 ? 1u : 0u);
         if (c.how == fn::func_80253178) {

@@ -26,9 +26,12 @@ TEST(Group15_114, PreCheck) {
         int16_t value;
         fn::Id how;
         uint32_t action;
+        int16_t reference = 200;
     };
     const Case cases[] = {
         {"below the reference level", 99.5f, 0x40, 0, fn::func_80253488, 0},
+        {"a negative reference level", -250.0f, 0, 256, fn::count, 0, -200},
+        {"below a negative reference level", -300.5f, 0, 256, fn::func_80253488, 0, -200},
         {"at the reference level", 100.0f, 0xFFBF, 256, fn::count, 0},
         {"input 0x40", 100.0f, 0x40, 0, fn::func_80253178, 0x00020339},
         {"weak", 100.0f, 0xFFBF, 255, fn::func_80253178, 0x00021311},
@@ -40,7 +43,7 @@ TEST(Group15_114, PreCheck) {
         Fake<fn::func_80253178> change_releasing(gives(1));
         Harness h;
         half(h, m + 0x02, static_cast<int16_t>(c.input));
-        half(h, m + 0x76, 200);
+        half(h, m + 0x76, c.reference);
         half(h, m + 0xAE, c.value);
         h.rdram.write_f32(m + 0x40, c.height);
         h.sets({reg::v0}).args({m}).call(func_80275F0C);

@@ -42,10 +42,11 @@ TEST(Group15_115, AlphaFromTheSlotRecord) {
 }
 
 TEST(Group15_115, VisibilityFromTheSlotFlags) {
-    for (const auto& [flags, visible] : std::vector<std::pair<uint32_t, uint32_t>>{{0xFFFFFDFF, 1}, {0x200, 0}}) {
+    for (const auto& [index, flags, visible] :
+         std::vector<std::tuple<int16_t, uint32_t, uint32_t>>{{5, 0xFFFFFDFF, 1}, {5, 0x200, 0}, {-1, 0x200, 0}}) {
         Harness h;
-        half(h, node + 0x1C, 5);
-        h.rdram.write_words(slots + 5 * 40, {flags});
+        half(h, node + 0x1C, index); // signed: -1 is the record before the table
+        h.rdram.write_words(slots + static_cast<uint32_t>(index * 40), {flags});
         half(h, node + 0x1E, 7);
         h.sets({reg::v0}).args({1, node, 0}).call(func_80277150, {{node + 0x1E, 2}});
         EXPECT_EQ(h.v0(), 0u);
@@ -64,6 +65,7 @@ TEST(Group15_115, SwingAngle) {
     // cosine table entries: 1024 + 512k holds cos(k/8 turn), 1024 + 256k holds cos(k/16 turn)
     const Case cases[] = {
         {5, 1, 0, 12288}, {4, 1, 0, -12288}, {5, 0, 0x10, 8192}, {5, 1, 4, 0}, {5, 0, 4, 4096}, {5, 1, 2, 6144},
+        {5, 1, 9, 10488}, // (cos(1/8 turn) + 1) x 6144: the counter's low three bits
     };
     for (const Case& cs : cases) {
         SCOPED_TRACE(cs.counter);
@@ -85,7 +87,10 @@ TEST(Group15_115, SwingAngle) {
 }
 
 TEST(Group15_115, MirroredCopy) {
-    for (const float x : {500.0f, 100.0f}) {
+    // d1 - x rounded to single, then d2 + that in double: 0x43F5A0A3 for x = 190.77; without the
+    // rounding between, or with either double taken as a single, the last bit differs
+    constexpr double d1 = 700.29, d2 = -18.265;
+    for (const float x : {190.77f, 100.0f}) {
         SCOPED_TRACE(x);
         Fake<fn::func_8037893C> angles([](uint8_t* rdram, velkor_context* ctx) {
             for (uint32_t i = 0; i < 6; i += 2) {
@@ -100,8 +105,8 @@ TEST(Group15_115, MirroredCopy) {
         Harness h;
         h.rdram.write_words(0x8033B1F8, {c});
         h.rdram.write_f32(0x80336F58, 100.0f);
-        h.rdram.write_f64(0x80336F60, 1000.25);
-        h.rdram.write_f64(0x80336F68, -3.0);
+        h.rdram.write_f64(0x80336F60, d1);
+        h.rdram.write_f64(0x80336F68, d2);
         h.rdram.write_words(c + 0x14, {0x11223344, 0x55000000});
         h.rdram.write(c + 0x1A, {0x01, 0x00, 0x20, 0x00, 0x03, 0x00});
         h.rdram.plant_table<float>(c + 0x20, {x, 2.0f, 3.0f, 4.0f, 5.0f, 6.0f});
@@ -121,11 +126,14 @@ TEST(Group15_115, MirroredCopy) {
         EXPECT_EQ(angles.calls()[0].a[1], c + 0x1A);
         EXPECT_EQ(h.rdram.half(mirror + 0x1A), 0x0100u);
         EXPECT_EQ(static_cast<int16_t>(h.rdram.half(mirror + 0x1C)), -0x2000);
-        EXPECT_EQ(h.rdram.f32(mirror + 0x20), static_cast<float>(-3.0 + static_cast<float>(1000.25 - 500.0)));
+        EXPECT_EQ(h.rdram.word(mirror + 0x20), 0x43F5A0A3u);
+        EXPECT_EQ(h.rdram.f32(mirror + 0x20), static_cast<float>(d2 + static_cast<float>(d1 - x)));
         EXPECT_EQ(h.rdram.f32(mirror + 0x24), 2.0f);
         EXPECT_EQ(h.rdram.f32(mirror + 0x2C), -4.0f);
         EXPECT_EQ(h.rdram.f32(mirror + 0x30), 5.0f);
-        EXPECT_EQ(h.rdram.word(mirror + 0x48), 5u);
+        for (uint32_t i = 0; i < 5; ++i) {
+            EXPECT_EQ(h.rdram.word(mirror + 0x38 + 4 * i), i + 1);
+        }
     }
 }
 

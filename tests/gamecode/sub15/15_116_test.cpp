@@ -176,6 +176,7 @@ TEST(Group15_116, DisplayListTopAllocation) {
         {0x80300000, 0x80300040, 0x39, 0x80300000}, // rounds up to 0x40
         {0x80300000, 0x80300040, 0, 0x80300040},
         {0x80300000, 0x80300040, 0x41, 0},
+        {0x80300000, 0x80300040, 0x70300040, 0}, // 0x10000000 is below the pointer unsigned
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.size);

@@ -112,12 +112,14 @@ TEST(Group15_118, FourBarsAreNinetySixBytes) {
     Harness h;
     constexpr uint32_t buffer = 0x80250000;
     h.rdram.write_words(0x8033B06C, {buffer});
+    h.rdram.write(buffer, std::vector<uint8_t>(96, 0xEE)); // every word is written
     h.call(func_8027E958, {{0x8033B06C, 4}, {buffer, 96}});
     EXPECT_EQ(h.rdram.word(0x8033B06C), buffer + 96);
     const uint32_t colours[] = {0x2ABF2ABF, 0xFFCBFFCB, 0xFBCBFBCB, 0xF94BF94B};
     for (uint32_t g = 0; g < 4; ++g) {
         const uint32_t at = buffer + 24 * g;
         EXPECT_EQ(h.rdram.word(at), 0xE7000000u);
+        EXPECT_EQ(h.rdram.word(at + 4), 0u);
         EXPECT_EQ(h.rdram.word(at + 8), 0xF7000000u);
         EXPECT_EQ(h.rdram.word(at + 12), colours[g]);
         const uint32_t w0 = h.rdram.word(at + 16), w1 = h.rdram.word(at + 20);

@@ -377,6 +377,10 @@ TEST(Group15_119, FrameStep) {
         ASSERT_EQ(follow_a.calls().size(), 1u);
         ASSERT_EQ(follow_b.calls().size(), 1u);
         ASSERT_EQ(follow_c.calls().size(), 1u);
+        for (const auto* follow : {&follow_a.calls(), &follow_b.calls()}) {
+            EXPECT_EQ((*follow)[0].a[0], 0x8033C724u);
+            EXPECT_EQ((*follow)[0].a[1], 0x8033C718u);
+        }
         EXPECT_EQ(follow_c.calls()[0].a[0], 0x8033C724u);
         EXPECT_EQ(follow_c.calls()[0].a[1], 0x8033C718u);
         EXPECT_EQ(static_cast<int16_t>(h.rdram.half(0x8033C712)), 5 + 30 - 400);

@@ -333,6 +333,7 @@ TEST(Group15_121, CameraButtons) {
         {"up leaves the zoomed-out state", 0x0008, 1, 0x0102, 0, 0, 0x0100, 5.0f, 0, {up}},
         {"up zooms in", 0x0008, 1, 0x0100, 0, 699.0f, 0x0100, 700.0f, 0, {offset}},
         {"up zooms in past the zero distance", 0x0008, 13, 0x0000, 0, 701.0f, 0x0000, -700.0f, 0, {offset}},
+        {"up zooms in at the zero distance", 0x0008, 13, 0x0000, 0, 700.0f, 0x0000, 700.0f, 0, {offset}},
         {"down zooms out", 0x0004, 1, 0x0100, 0, 0, 0x0102, 1100.0f, 0, {down}},
         {"down when zoomed out", 0x0004, 1, 0x0002, 0, 0, 0x1002, 1100.0f, 0, {down_again}},
         {"down in mode 13", 0x0004, 13, 0x0000, 0, 0, 0x0000, 5.0f, 0, {}},

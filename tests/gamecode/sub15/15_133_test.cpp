@@ -43,7 +43,11 @@ TEST(Group15_133, OpacityListAndBucket) {
             EXPECT_EQ(gpr(ctx, reg::a0), 24u);
             set_gpr(ctx, reg::v0, c.exhausted ? 0 : list);
         });
-        Fake<fn::func_80277F50> resolve([](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, 0x80401850); });
+        // Segment 0x13 at physical 0x400000: the script's segmented address resolved.
+        Fake<fn::func_80277F50> resolve([](uint8_t*, velkor_context* ctx) {
+            EXPECT_EQ(gpr(ctx, reg::a0), 0x13001850u);
+            set_gpr(ctx, reg::v0, 0x80400000 + (gpr(ctx, reg::a0) & 0xFFFFFF));
+        });
         Harness h;
         const uint32_t x = c.override_object ? other : obj;
         h.rdram.write_words(0x8032DF00, {obj, c.override_object ? holder : 0u});

@@ -90,6 +90,8 @@ TEST(Group15_134, LevelStep) {
         {"in the level, below it", 0x0028, 0.0f, 10.0f, 0.0f, 12.0f, 0x0020, 10.0f, 0.0f, 1, 0, 4.0f},
         {"in the level, under the ground", 0x0028, 0.0f, 10.0f, 11.0f, 5.0f, 0x0080, 11.0f, 0.0f, 0, 0, 4.0f},
         {"in the level, at its surface", 0x0043, 3.0f, 10.0f, 0.0f, 10.0f, 0x0013, 10.0f, 0.0f, 0, 0, 4.0f},
+        {"rising at 5 stays in the level", 0x0011, 5.0f, 10.0f, 0.0f, 10.0f, 0x0011, 10.0f, 0.0f, 0, 0, 4.0f},
+        {"in the level, at the ground", 0x0028, 0.0f, 10.0f, 10.0f, 5.0f, 0x0010, 5.0f, 0.0f, 0, 0, 4.0f},
         {"in the level, above its surface", 0x0043, 3.0f, 12.0f, 0.0f, 10.0f, 0x0013, 10.0f, 0.0f, 0, 0, 4.0f},
         {"out of the level, above it", 0x0001, 0.0f, 10.0f, 0.0f, 9.0f, 0x0001, 10.0f, 0.0f, 0, 1, 0.0f},
         {"out of the level, exactly at it", 0x0007, 0.0f, 10.0f, 0.0f, 10.0f, 0x0088, 10.0f, 0.0f, 0, 0, 0.0f},

@@ -113,7 +113,8 @@ TEST(Group15_135, SteepWallContact) {
         uint32_t result;
     };
     // The last wall's direction is 0x5000; yaw 0 is more than a quarter turn away, 0x2000 not.
-    const Case cases[] = {{5.0f, 1, 0, 0}, {60.0f, 0, 0, 0}, {60.0f, 2, 0, 1}, {60.0f, 2, 0x2000, 0}};
+    const Case cases[] = {{5.0f, 1, 0, 0}, {60.0f, 0, 0, 0}, {60.0f, 2, 0, 1}, {60.0f, 2, 0x2000, 0},
+                          {60.0f, 2, 0x1000, 0}, {60.0f, 2, 0x0FFF, 1}}; // a difference of 0x4000 is not steep
     for (const Case& c : cases) {
         SCOPED_TRACE(c.radius);
         constexpr uint32_t wall_a = 0x80320000, wall_b = 0x80320100;

@@ -142,7 +142,9 @@ TEST(Group15_136, GrabTestAlwaysClearsTheContacts) {
 TEST(Group15_136, StickRiseReportsOncePerRise) {
     Harness h;
     h.rdram.write_words(controller_pointer, {pad});
-    const std::pair<float, uint32_t> frames[] = {{50.0f, 1}, {50.0f, 0}, {35.0f, 0}, {20.0f, 0}, {35.0f, 0}, {50.0f, 1}};
+    const std::pair<float, uint32_t> frames[] = {{50.0f, 1}, {50.0f, 0}, {35.0f, 0}, {20.0f, 0}, {35.0f, 0}, {50.0f, 1},
+                                                 // 30.0 keeps the latch, 40.0 is no rise
+                                                 {30.0f, 0}, {50.0f, 0}, {20.0f, 0}, {40.0f, 0}, {40.5f, 1}};
     for (const auto& [magnitude, result] : frames) {
         h.rdram.write_f32(pad + 0x0C, magnitude);
         h.sets({reg::v0}).call(func_802A5358, {{latch, 4}});

@@ -24,7 +24,7 @@ Harness& with_active(Harness& h, int32_t timer) {
 } // namespace
 
 TEST(Group15_138, EffectParameterRecord) {
-    const std::pair<int32_t, uint8_t> cases[] = {{5, 4}, {21, 21}, {0, 20}, {20, 4}, {1, 4}, {200, 200}};
+    const std::pair<int32_t, uint8_t> cases[] = {{5, 4}, {21, 21}, {0, 20}, {20, 4}, {1, 4}, {200, 200}, {-5, 4}};
     for (const auto& [count, stored] : cases) {
         Fake<fn::func_802A32AC> spawn;
         Harness h;
@@ -77,6 +77,7 @@ TEST(Group15_138, FadingObject) {
         {0, 3, 0, 0, 0, 150.0f, 241, static_cast<float>(13.0 / 254.0 * 2.0), 0, 100.0f},
         {5, 0, 0, 0, 0, 10.0f, 0, NAN, 0, 10.0f},
         {21, 0, 0, 0, 0, 10.0f, 0, NAN, 1, 10.0f},
+        {20, 0, 0, 0, 0, 10.0f, 0, NAN, 0, 10.0f},
         {9, 0, 10, -9, 0, 10.0f, 1, static_cast<float>(1.0 / 127.0 * 2.0), 1, 10.0f},
         {9, 0, 10, -8, 0, 10.0f, 2, static_cast<float>(2.0 / 127.0 * 2.0), 0, 10.0f},
         // divided, then scaled: 0x3EEB056A and 0x3F38FDEF; the divisor over the saved scale first
@@ -142,6 +143,10 @@ TEST(Group15_138, MovingFragment) {
         {"flat surface", 3, 0x2, true, 0.9f, 1.0f, 0, 0, {}, false, false, false, 0},
         {"falling", 3, 0, false, 1.0f, -1.0f, 0, 0, {}, false, false, true, 0},
         {"landed in 0x800", 3, 0x801, false, 1.0f, 1.0f, 0, 0, {}, false, true, false, 0},
+        {"landed in 0x4000", 3, 0x4001, false, 1.0f, 1.0f, 0, 0, {}, false, true, false, 0},
+        {"0x4800 in the air", 3, 0x4800, false, 1.0f, 1.0f, 0, 0, {}, false, false, false, 0},
+        // 0.7f widened is below the double 0.7
+        {"a surface of 0.7f is steep", 3, 0x2, true, 0.7f, 1.0f, 0, 0, {}, true, false, false, 0},
         {"contact sound", 3, 0x2000, false, 1.0f, 1.0f, 4, 0, {0x30364081}, false, false, false, 5},
         {"contact sound spent", 3, 0x2000, false, 1.0f, 1.0f, 5, 0, {}, false, false, false, 6},
         {"far away", 3, 0, false, 1.0f, 1.0f, 0, 1, {}, false, true, false, 0},

@@ -51,7 +51,7 @@ TEST(Group15_141, StartWhenFacingAtMidDistance) {
         uint32_t action;
     };
     for (const Case c : {Case{0x1FFF, 500.0f, 2}, Case{0x2000, 500.0f, 0}, Case{0, 400.0f, 0}, Case{0, 400.5f, 2},
-                         Case{0, 1000.0f, 0}}) {
+                         Case{0, 1000.0f, 0}, Case{0, 999.5f, 2}, Case{-1, 500.0f, 2}}) {
         Fake<fn::func_802A11A8> difference([&](uint8_t*, velkor_context* ctx) {
             set_gpr(ctx, reg::v0, static_cast<uint32_t>(static_cast<uint16_t>(c.difference)) | 0x50000);
         });
@@ -81,6 +81,8 @@ TEST(Group15_141, ShakingLaunch) {
         {45, 0, 0, 3.0f, false, false, false, false, false},    {44, 0, 0, -3.0f, false, false, false, false, false},
         {50, 301.0f, 0, 30.0f, true, false, true, true, false}, {71, 300.0f, 0, 30.0f, true, true, false, false, false},
         {151, 0, 0, 30.0f, true, true, false, false, true},     {60, 0, 0x200, 30.0f, true, false, false, false, true},
+        {40, 0, 0, -3.0f, false, false, false, false, false},   {70, 300.0f, 0, 30.0f, true, false, false, false, false},
+        {150, 0, 0, 30.0f, true, true, false, false, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.t);

@@ -62,6 +62,8 @@ TEST(Group15_144, SizeCurve) {
         {94, 0, static_cast<float>(static_cast<double>(0.25f * 7.0f) + 1.0)},
         {100, 0, static_cast<float>(static_cast<double>(0.25f * 1.0f) + 1.0)},
         {101, 139, 0.2f},
+        {101, 138, 0.2f},
+        {-1, 0, 0.1f}, // the frame is signed
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.frame);

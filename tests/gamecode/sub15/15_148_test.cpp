@@ -46,6 +46,7 @@ TEST(Group15_148, HitReactions) {
         EXPECT_EQ(h.rdram.word(obj + 0x134), c.result ? 0u : c.hits);
         ASSERT_EQ(make.calls().size(), c.spawned);
         for (const auto& call : make.calls()) {
+            EXPECT_EQ(call.a[0], obj);
             EXPECT_EQ(call.a[1], 170u);
             EXPECT_EQ(call.a[2], 0x130000F8u);
         }

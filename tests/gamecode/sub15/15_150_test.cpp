@@ -207,7 +207,7 @@ TEST(Group15_150, CollisionThenActionTable) {
 }
 
 TEST(Group15_150, GroupSpawnerByTheCount) {
-    for (const int16_t count : {int16_t{11}, int16_t{12}}) {
+    for (const int16_t count : {int16_t{11}, int16_t{12}, int16_t{-1}}) { // the count is signed
         SCOPED_TRACE(count);
         uint32_t next_child = child;
         Fake<fn::func_8029EF64> make([&](uint8_t*, velkor_context* ctx) {

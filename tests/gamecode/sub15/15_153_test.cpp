@@ -45,6 +45,7 @@ TEST(Group15_153, ObjectCreationChoosesTheListFromTheScript) {
     const Case cases[] = {
         {0x000C0000, 12, true, false}, {0x01000000, 8, false, false}, {0x00040000, 4, false, true},
         {0x000500FF, 5, false, true},  {0x000A0000, 10, false, true}, {0x00000000, 0, false, false},
+        {0x00FFFFFF, 255, false, false}, {0xFFFF0000, 8, false, false}, // compared unsigned
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.first_word);
@@ -78,7 +79,8 @@ TEST(Group15_153, DistanceToLevel) {
     };
     // limit 3000.0: (d - 500) / 1000 * 64 + 60
     const Case cases[] = {{0.0f, 127}, {499.99f, 127}, {500.0f, 60}, {1500.0f, 124}, {1000.0f, 92},
-                          {3000.0f, 220}, {3000.5f, 0}, {-1.0f, 127}};
+                          {3000.0f, 220}, {3000.5f, 0}, {-1.0f, 127},
+                          {510.0f, 60}}; // 60.64 truncated
     for (const Case& c : cases) {
         SCOPED_TRACE(c.distance);
         Harness h;
@@ -113,6 +115,7 @@ TEST(Group15_153, PositionPagePrintsTheValuesInOrder) {
         float water;
         float x, z;
         int32_t cell;
+        int32_t heading = 0x4000, yaw = 90; // 0x4000 / 182.0 = 90.02
     };
     // cell: (z + 8192) / 1024 x 16 + (x + 8192) / 1024, each quotient toward zero
     const Case cases[] = {
@@ -120,6 +123,7 @@ TEST(Group15_153, PositionPagePrintsTheValuesInOrder) {
         {false, -100.0f, -1500.5f, 2100.0f, 166},
         {false, -100.0f, -1025.0f, 1023.0f, 134}, // 9215 / 1024 = 8, 7167 / 1024 = 6: one short of the next
         {false, -100.0f, -9000.7f, -8200.2f, 0},  // -808 / 1024 and -8 / 1024 are 0, not -1
+        {false, 300.9f, -1500.5f, 2100.0f, 166, -0x4000, -90}, // water at y is not above it; a signed facing
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.x);
@@ -134,12 +138,12 @@ TEST(Group15_153, PositionPagePrintsTheValuesInOrder) {
         Fake<fn::func_802CA618> value;
         Harness h;
         h.rdram.write_words(active_object, {obj});
-        h.rdram.write_words(obj + 0xC8, {0x4000});
+        h.rdram.write_words(obj + 0xC8, {static_cast<uint32_t>(c.heading)});
         h.rdram.write_f32(obj + 0xA0, c.x);
         h.rdram.write_f32(obj + 0xA4, 300.9f);
         h.rdram.write_f32(obj + 0xA8, c.z);
         h.rdram.write_words(0x80337FF0, {0x4066C000, 0}); // 182.0 as a double
-        h.rdram.write(surface, {0x00, 0x0A, 0x55, 0x55, 0xFE, 0x07});
+        h.rdram.write(surface, {0x80, 0x0A, 0x55, 0x55, 0xFE, 0x07});
         h.call(func_802CA6D0);
 
         ASSERT_EQ(floor.calls().size(), 1u);
@@ -152,15 +156,14 @@ TEST(Group15_153, PositionPagePrintsTheValuesInOrder) {
         ASSERT_EQ(title.calls().size(), 1u);
         EXPECT_EQ(title.calls()[0].a[0], 0x80337EB4u);
         EXPECT_EQ(title.calls()[0].a[1], 0u);
-        // yaw 0x4000 / 182.0 = 90
         std::vector<std::pair<uint32_t, int32_t>> want = {{0x80337EBC, c.cell},
                                                           {0x80337EC4, static_cast<int32_t>(c.x)},
                                                           {0x80337ECC, 300},
                                                           {0x80337ED4, static_cast<int32_t>(c.z)},
                                                           {0x80337EDC, 120},
-                                                          {0x80337EE4, 90}};
+                                                          {0x80337EE4, c.yaw}};
         if (c.floor) {
-            want.insert(want.end(), {{0x80337EEC, 10}, {0x80337EF8, -2}, {0x80337F04, 7}});
+            want.insert(want.end(), {{0x80337EEC, -0x7FF6}, {0x80337EF8, -2}, {0x80337F04, 7}});
         }
         if (c.water > 300.9f) {
             want.push_back({0x80337F10, 600});
@@ -202,6 +205,14 @@ TEST(Group15_153, HeldDirectionReportsOnFramesOneSevenAndNine) {
     h.call(func_802CAAE4, {{filtered, 8}});
     EXPECT_EQ(h.rdram.word(filtered), 0u);
     EXPECT_EQ(h.rdram.word(counter), 0u);
+    // every direction bit is kept, and a release clears a report of the frame before
+    h.rdram.write(pad + 0x10, {0x0D, 0x00});
+    h.call(func_802CAAE4, {{filtered, 8}});
+    EXPECT_EQ(h.rdram.word(filtered), 0x0D00u);
+    h.rdram.write(pad + 0x10, {0xF0, 0xFF});
+    h.call(func_802CAAE4, {{filtered, 8}});
+    EXPECT_EQ(h.rdram.word(filtered), 0u);
+    EXPECT_EQ(h.rdram.word(counter), 0u);
 }
 
 TEST(Group15_153, DebugSpawnerOnPageThree) {
@@ -216,6 +227,11 @@ TEST(Group15_153, DebugSpawnerOnPageThree) {
         {3, 1, 0x0200, {{130, 0x13001650}}},
         {2, 1, 0x0700, {}},
         {3, 0, 0x0700, {}},
+        {4, 1, 0x0700, {}},
+        {3, 2, 0x0700, {}},
+        {3, 0x0101, 0x0700, {}}, // the gate is the whole halfword
+        {3, 1, 0xF8FF, {}},      // no other button spawns
+        {3, 1, 0x0500, {{190, 0x13001F3C}, {190, 0x13000708}}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.pressed);

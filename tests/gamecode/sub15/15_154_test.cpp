@@ -25,15 +25,17 @@ TEST(Group15_154, OverlayOfAnAlphaFromTheFrameCount) {
         uint32_t mode;
         uint32_t kind;      // a0
         uint32_t want_kind; // passed on
+        uint32_t count = 20; // a1, a byte
     };
-    for (const Case c : {Case{func_802CBBC4, 1, 3, 3}, Case{func_802CBC20, 0, 3, 3}, Case{func_802CBBC4, 1, 0xFF, 0xFFFFFFFF}}) {
+    for (const Case c : {Case{func_802CBBC4, 1, 3, 3}, Case{func_802CBC20, 0, 3, 3}, Case{func_802CBBC4, 1, 0xFF, 0xFFFFFFFF},
+                         Case{func_802CBC20, 0, 0x103, 3, 0x114}}) {
         SCOPED_TRACE(::testing::Message() << "mode " << c.mode << " kind " << c.kind);
         Fake<fn::func_802CB640> alpha([](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, 0xAB); });
         Fake<fn::func_802CB894> vertices([](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, 0x80350000); });
         Fake<fn::func_802CB5C0> advance([](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, 0); });
         Harness h;
         h.rdram.write_words(head, {list});
-        h.args({c.kind, 20, 0x0E001230}).call(c.func, {{head, 4}, {list, 48}});
+        h.args({c.kind, c.count, 0x0E001230}).call(c.func, {{head, 4}, {list, 48}});
         ASSERT_EQ(alpha.calls().size(), 1u);
         EXPECT_EQ(alpha.calls()[0].a[0], c.mode);
         EXPECT_EQ(alpha.calls()[0].a[1], c.want_kind);
@@ -49,18 +51,25 @@ TEST(Group15_154, OverlayOfAnAlphaFromTheFrameCount) {
 }
 
 TEST(Group15_154, OverlayListOnlyWithVertices) {
-    for (const uint32_t v : {0x80350040u, 0u}) {
-        SCOPED_TRACE(v);
+    struct Case {
+        uint32_t v;
+        uint32_t kind, count, alpha; // a0, a1, a3: bytes, the kind signed
+        uint32_t want_kind;
+    };
+    for (const Case& c : {Case{0x80350040u, 5, 30, 0x7F, 5}, Case{0u, 5, 30, 0x7F, 5},
+                          Case{0x80350040u, 0x1FF, 0x11E, 0x17F, 0xFFFFFFFF}}) {
+        const uint32_t v = c.v;
+        SCOPED_TRACE(::testing::Message() << v << " kind " << c.kind);
         Fake<fn::func_802CB894> vertices([v](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, v); });
         Fake<fn::func_802CB5C0> advance([](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, 1); });
         Harness h;
         h.rdram.write_words(head, {list});
-        h.args({5, 30, 0x0E000010, 0x7F}).call(func_802CBA18, {{head, 4}, {list, 48}});
+        h.args({c.kind, c.count, 0x0E000010, c.alpha}).call(func_802CBA18, {{head, 4}, {list, 48}});
         ASSERT_EQ(vertices.calls().size(), 1u);
         EXPECT_EQ(vertices.calls()[0].a[0], 0x0E000010u);
         EXPECT_EQ(vertices.calls()[0].a[1], 0x7Fu);
         ASSERT_EQ(advance.calls().size(), 1u);
-        EXPECT_EQ(advance.calls()[0].a[0], 5u);
+        EXPECT_EQ(advance.calls()[0].a[0], c.want_kind);
         EXPECT_EQ(advance.calls()[0].a[1], 30u);
         if (v == 0) {
             EXPECT_EQ(h.rdram.word(head), list);

@@ -20,14 +20,17 @@ TEST(Group15_155, AngleOfADirectionIsScaled) {
     struct Case {
         uint32_t angle;
         float want;
+        double divisor = 32768.0, factor = 180.0;
     };
-    for (const Case c : {Case{0x4000, 90.0f}, Case{0xFFFFC000, -90.0f}, Case{0x2000, 45.0f}, Case{0, 0.0f}}) {
+    // 1000 / d first, then x 7: 1.0 (0x3F800000); 7000 / d or 1000 x (7 / d) rounds to 0x3F800001
+    for (const Case c : {Case{0x4000, 90.0f}, Case{0xFFFFC000, -90.0f}, Case{0x2000, 45.0f}, Case{0, 0.0f},
+                         Case{1000, 1.0f, 6999.99958276751, 7.0}}) {
         Fake<fn::func_8037A9A8> atan([&](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, c.angle); });
         Harness h;
-        h.rdram.write_f64(0x80338060, 32768.0);
-        h.rdram.write_f64(0x80338068, 180.0);
+        h.rdram.write_f64(0x80338060, c.divisor);
+        h.rdram.write_f64(0x80338068, c.factor);
         h.sets_float({0}).float_args(3.0f, -4.0f).call(func_802CD328);
-        EXPECT_EQ(h.f0(), c.want) << c.angle;
+        EXPECT_EQ(f32_to_bits(h.f0()), f32_to_bits(c.want)) << c.angle;
         ASSERT_EQ(atan.calls().size(), 1u);
         EXPECT_EQ(atan.calls()[0].f12, 3.0f);
         EXPECT_EQ(atan.calls()[0].f14, -4.0f);
@@ -71,16 +74,21 @@ TEST(Group15_155, WaterHeightInsideTheBandMarksThePoint) {
         float want;
         uint8_t marked;
         float lower = 0.0f;
+        uint8_t before = 0;
+        double lowest = -10000.0;
     };
     // band: lower 0.0 (or as given), upper 100.0
     const Case cases[] = {{-11000.0f, 0.0f, 0}, {50.0f, 50.0f, 1}, {100.0f, 100.0f, 1}, {0.0f, 0.0f, 1},
                           {150.0f, 150.0f, 0}, {-5.0f, -5.0f, 0}, {-10000.0f, -10000.0f, 0},
-                          {10.0f, 10.0f, 0, 20.0f}, {20.0f, 20.0f, 1, 20.0f}};
+                          {10.0f, 10.0f, 0, 20.0f}, {20.0f, 20.0f, 1, 20.0f},
+                          {150.0f, 150.0f, 1, 0.0f, 1},                 // outside the band the mark is kept
+                          {-10000.0f, 0.0f, 0, 0.0f, 0, -9999.9997}};   // below the double, not its single
     for (const Case& c : cases) {
         SCOPED_TRACE(c.water);
         Fake<fn::func_80381BA0> level([&](uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, c.water); });
         Harness h;
-        h.rdram.write_f64(0x80338098, -10000.0);
+        h.rdram.write_f64(0x80338098, c.lowest);
+        h.rdram.write(on_water, {c.before});
         constexpr uint32_t point = 0x80300000;
         h.rdram.write_f32(point, 7.0f);
         h.rdram.write_f32(point + 4, 100.0f);
@@ -127,7 +135,8 @@ TEST(Group15_155, QuadOfATableKind) {
         uint32_t no_floor;
     };
     constexpr uint32_t list = 0x80350000;
-    for (const Case c : {Case{53, 0, 0}, Case{53, 1, 0}, Case{48, 1, 0}, Case{53, 0, 1}}) {
+    // 200 - 50 is the signed byte -106; mode 2 is not the scaled mode
+    for (const Case c : {Case{53, 0, 0}, Case{53, 1, 0}, Case{48, 1, 0}, Case{53, 0, 1}, Case{200, 1, 0}, Case{53, 2, 0}}) {
         SCOPED_TRACE(::testing::Message() << c.kind << " mode " << int{c.mode} << " no floor " << c.no_floor);
         Fake<fn::func_802CEF6C> floor([&](uint8_t* rdram, velkor_context* ctx) {
             swc1(rdram, gpr(ctx, reg::a3), 200.0f);
@@ -136,7 +145,7 @@ TEST(Group15_155, QuadOfATableKind) {
         Fake<fn::func_802CD388> scale([](uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, get_f32(ctx, 12) / 4.0f + 1.0f); });
         Fake<fn::func_802CEDC0> quad([](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, list); });
         Harness h;
-        const uint32_t r = kinds + 12 * static_cast<uint32_t>(static_cast<int32_t>(c.kind) - 50);
+        const uint32_t r = kinds + 12 * static_cast<uint32_t>(static_cast<int8_t>(c.kind - 50));
         h.rdram.write_f32(r, 40.0f);
         h.rdram.write_f32(r + 4, 20.0f);
         h.rdram.write(r + 8, {0x11, 0x22, 0x33, c.mode});
@@ -273,6 +282,8 @@ TEST(Group15_155, AShadowVertexKeepsItsAlphaOnThePlaneAndOnWater) {
         {"on the plane", 0, 0, 0, true, 150},
         {"four-vertex grid: no floor test", 1, 0, 1, false, 150},
         {"on water: alpha 200 and no floor test", 0, 1, 1, false, 200},
+        {"grid word 2: no floor test", 2, 0, 1, false, 150},
+        {"on water 0x80: any bit", 0, 0x80, 1, false, 200},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -343,6 +354,37 @@ TEST(Group15_155, TheFourVertexShadowProbesAllocatesAndBuildsItsList) {
     ASSERT_EQ(k.list.calls().size(), 1u);
     EXPECT_EQ(k.list.calls()[0].a, (std::array<uint32_t, 4>{0x80311000, 0x80310000, 1, 10}));
     EXPECT_EQ(gvda::testing::call_log().back().callee, fn::func_802CE128);
+}
+
+// With no fade asked (opacity 0) the probe fill leaves the opacity byte +0x2C alone: each
+// vertex gets the opacity given, not what the frame held before.
+TEST(Group15_155, TheFourVertexShadowWithoutFadeCarriesTheOpacityGiven) {
+    for (const uint32_t opacity : {0x12345600u, 0xC8u}) { // the first is 0 in its low byte
+        SCOPED_TRACE(opacity);
+        Harness h;
+        for (uint32_t at = gvda::testing::stack_top - 0x200; at < gvda::testing::stack_top; at += 4) {
+            h.rdram.write_words(at, {0xA5A5A5A5}); // an earlier frame's words
+        }
+        Fake<fn::func_802CD6C4> probe([](uint8_t* rdram, velkor_context* c) {
+            const auto w = probe_words();
+            for (uint32_t k = 0; k < 11; ++k) {
+                sw(rdram, gpr(c, reg::a0) + 4 * k, w[k]);
+            }
+            const uint32_t given = lw(rdram, gpr(c, reg::sp) + 0x14) & 0xFF;
+            if (given != 0) sb(rdram, gpr(c, reg::a0) + 0x2C, static_cast<uint8_t>(given / 2)); // faded
+            set_gpr(c, reg::v0, 0);
+        });
+        Fake<fn::func_80278F2C> pool([n = 0](uint8_t*, velkor_context* c) mutable {
+            set_gpr(c, reg::v0, n++ == 0 ? 0x80310000 : 0x80311000);
+        });
+        Fake<fn::func_802CDF3C> vertex;
+        Fake<fn::func_802CE128> list;
+        h.float_args(1.5f, 2.5f).args({0, 0, f32_to_bits(3.5f), 5}).stack_args({opacity}).sets({reg::v0}).call(func_802CEAE8);
+        ASSERT_EQ(vertex.calls().size(), 4u);
+        for (uint32_t i = 0; i < 4; ++i) {
+            EXPECT_EQ(vertex.calls()[i].stack[9] >> 24, (opacity & 0xFF) / 2) << i; // +0x2C
+        }
+    }
 }
 
 TEST(Group15_155, TheFourVertexShadowGivesZeroWithoutAFloorOrMemory) {

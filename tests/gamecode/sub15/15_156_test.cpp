@@ -232,9 +232,17 @@ TEST(Group15_156, AWaterQuadLoadsANewTextureAndLaysItsCornersAtTheHeight) {
 TEST(Group15_156, AWaterQuadCornerIsReadSigned) {
     WaterQuadKit k(0, 3, 2, true);
     half(k.h, element + 6, -30);
+    half(k.h, element + 0x16, 0x7F00); // the turn by the speed wraps to a negative angle
+    half(k.h, element + 0x18, 0x0200);
+    half(k.h, element + 0x1A, -4);
     k.call();
     ASSERT_EQ(k.vertex.calls().size(), 4u);
     EXPECT_EQ(k.vertex.calls()[0].a[2], static_cast<uint32_t>(-30));
+    EXPECT_EQ(k.h.rdram.half(element + 0x16), 0x8100u);
+    for (uint32_t i = 0; i < 4; ++i) {
+        EXPECT_EQ(k.vertex.calls()[i].stack[1], static_cast<uint32_t>(-0x7F00)) << i;
+        EXPECT_EQ(bits_to_f32(k.vertex.calls()[i].stack[3]), -4.0f) << i;
+    }
 }
 
 TEST(Group15_156, AWaterQuadOfTheLoadedTextureOnlyDrawsAndMirrorsInMode1) {
@@ -256,6 +264,10 @@ TEST(Group15_156, WaterTextureOneIsLoadedAsIntensityAlpha) {
     k.call();
     EXPECT_EQ(k.list_words(3), (std::vector<uint32_t>{0xFD700000, 0x00381000, 0xE8000000, 0, 0xF5700000, 0x07000000}));
     EXPECT_EQ(k.h.rdram.half(last_texture), 1u);
+    WaterQuadKit zero(0, 0, 2, false); // texture 0 is colour
+    zero.call();
+    EXPECT_EQ(zero.list_words(3), (std::vector<uint32_t>{0xFD100000, 0x00380000, 0xE8000000, 0, 0xF5100000, 0x07000000}));
+    EXPECT_EQ(zero.h.rdram.half(last_texture), 0u);
 }
 
 TEST(Group15_156, AWaterQuadWithoutMemoryGivesZero) {

@@ -25,8 +25,11 @@ TEST(Group15_157, FanBuilder) {
     struct Case {
         int32_t count;
         uint32_t vtx_word;
+        uint32_t mode = 0x101, want_mode = 1; // a2's low byte, signed
     };
-    for (const Case c : {Case{1, 0x04000010}, Case{4, 0x04300040}, Case{16, 0x04F00100}}) {
+    // 17 vertices: (16 << 4) cut to a byte is 0
+    for (const Case c : {Case{1, 0x04000010}, Case{4, 0x04300040}, Case{16, 0x04F00100}, Case{17, 0x04000110},
+                         Case{2, 0x04100020, 0x1FF, 0xFFFFFFFF}}) {
         SCOPED_TRACE(c.count);
         int taken = 0;
         Fake<fn::func_80278F2C> take([&](uint8_t*, velkor_context* ctx) {
@@ -39,14 +42,14 @@ TEST(Group15_157, FanBuilder) {
         constexpr uint32_t row = 0x80360000;
         plant_row(h, row, 7, c.count, 0x0E000100, 3);
         h.rdram.write_words(textures + 8, {0x09008000});
-        h.sets({reg::v0}).args({points, row, 0x101}).call(func_802D18B4, {{list, 88}});
+        h.sets({reg::v0}).args({points, row, c.mode}).call(func_802D18B4, {{list, 88}});
         EXPECT_EQ(h.v0(), list);
         ASSERT_EQ(first.calls().size(), 1u);
-        EXPECT_EQ(first.calls()[0].a, (std::array<uint32_t, 4>{vertices, points, row, 1}));
+        EXPECT_EQ(first.calls()[0].a, (std::array<uint32_t, 4>{vertices, points, row, c.want_mode}));
         ASSERT_EQ(next.calls().size(), static_cast<size_t>(c.count - 1));
         for (size_t i = 0; i < next.calls().size(); ++i) {
             EXPECT_EQ(next.calls()[i].a, (std::array<uint32_t, 4>{vertices, static_cast<uint32_t>(i + 1), points, row}));
-            EXPECT_EQ(next.calls()[i].stack[0], 1u);
+            EXPECT_EQ(next.calls()[i].stack[0], c.want_mode);
         }
         const std::vector<uint32_t> want = {0x06000000, 0x07001000, 0xFD100000, 0x09008000, 0xE8000000, 0,
                                             0xF5100000, 0x07000000, 0xE6000000, 0,          0xF3000000, 0x073FF100,

@@ -119,6 +119,7 @@ TEST(Group15_158, OneFrameOfTheRipple) {
         {"mode 20 above set 1", 5, 5, 3.0000002f, 0.5f, 3.0f, 20, 2, 3.0000002f, 3.0f, 2, true, false},
         {"mode 20 at set 1", 5, 5, 3.0f, 0.5f, 3.0f, 20, 2, 3.0f, 3.0f, 1, true, true},
         {"mode 20 with kind 1", 5, 5, 1.0f, 0.5f, 3.0f, 20, 1, 1.0f, 3.0f, 1, true, false},
+        {"counters apart in the high byte", 0x0105, 0x0005, 10.0f, 0.5f, 3.0f, 0, 2, 5.0f, 4.0f, 2, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -234,8 +235,11 @@ TEST(Group15_158, FaceNormals) {
         uint32_t count_word;
         uint32_t answer;
         size_t written;
+        uint32_t first = 0x30002;
     };
-    for (const Case c : {Case{0x10004, normals, 4}, Case{0, normals, 0}, Case{0xFFFF, normals, 0}, Case{4, 0, 0}}) {
+    // first 0x2AAB: 3 x 10923 + 2 = 32771 is the s16 -32765, 65530 bytes before the list
+    for (const Case c : {Case{0x10004, normals, 4}, Case{0, normals, 0}, Case{0xFFFF, normals, 0}, Case{4, 0, 0},
+                         Case{1, normals, 1, 0x2AAB}}) {
         SCOPED_TRACE(c.count_word);
         Fake<fn::func_80278C58> allocate(gives(c.answer));
         Harness h;
@@ -246,7 +250,8 @@ TEST(Group15_158, FaceNormals) {
             h.rdram.plant_table<int16_t>(vertices + 10 * static_cast<uint32_t>(i), {positions[i][0], positions[i][1], positions[i][2]});
         }
         h.rdram.plant_table<int16_t>(list, std::span<const int16_t>(elements));
-        h.args({list, 0x30002, c.count_word}).call(func_802D404C, {{0x80361314, 4}, {normals, 48}});
+        h.rdram.plant_table<int16_t>(list - 65530, {0, 1, 2});
+        h.args({list, c.first, c.count_word}).call(func_802D404C, {{0x80361314, 4}, {normals, 48}});
         ASSERT_EQ(allocate.calls().size(), 1u);
         EXPECT_EQ(allocate.calls()[0].a[0], pool);
         EXPECT_EQ(allocate.calls()[0].a[1], static_cast<uint32_t>(static_cast<int16_t>(c.count_word) * 12));

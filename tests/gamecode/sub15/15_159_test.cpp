@@ -22,7 +22,7 @@ constexpr uint32_t head_at = 0x8033B06C;
 constexpr uint32_t list = 0x80306000;
 
 // func_802D6144 as its text states it: a '0' sets the zero flag, the digits that follow are read
-// and their value is stored in the width byte; the index is left on the first other character.
+// and their value is added to the width byte; the index is left on the first other character.
 void read_width(uint8_t* rdram, velkor_context* ctx) {
     const uint32_t text = gpr(ctx, reg::a0), index_at = gpr(ctx, reg::a1);
     int32_t i = lw_s(rdram, index_at);
@@ -33,7 +33,7 @@ void read_width(uint8_t* rdram, velkor_context* ctx) {
     for (uint8_t ch; (ch = lbu(rdram, text + i)) >= '0' && ch <= '9'; ++i) {
         width = width * 10 + (ch - '0');
     }
-    sb(rdram, gpr(ctx, reg::a2), static_cast<uint8_t>(width));
+    sb(rdram, gpr(ctx, reg::a2), static_cast<uint8_t>(lbu(rdram, gpr(ctx, reg::a2)) + width));
     sw(rdram, index_at, static_cast<uint32_t>(i));
 }
 
@@ -93,6 +93,8 @@ TEST(Group15_159, FormatsNumbers) {
         {"AB%qCD", 9, "AB", {}, 1},
         {"x=%d;", 42, "x=42;", {{10, 2}}, 1},
         {"%d/%x", 26, "26/1A", {{10, 0}, {16, 3}}, 2},
+        // the width byte lives for the whole text: the second conversion keeps the first's 2
+        {"%2d/%d", 7, "\xFF" "7/\xFF" "7", {{10, 0}, {10, 3}}, 2},
         {"", 1, "", {}, 0},
     };
     for (const Case& c : cases) {

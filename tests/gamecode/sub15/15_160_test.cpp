@@ -55,10 +55,13 @@ TEST(Group15_160, ScreenStrings) {
     std::vector<uint32_t> kind_2 = glyph(1, 0x80410005, 0xE40901D0u, 0x00050190u);
     const std::vector<uint32_t> second_2 = glyph(1, 0x80410007, 0xE40E01D0u, 0x000A0190u);
     kind_2.insert(kind_2.end(), second_2.begin(), second_2.end());
+    std::vector<uint32_t> kind_3 = glyph(0, 0, 0xE40901D0u, 0x00050190u);
+    const std::vector<uint32_t> second_3 = glyph(0, 0, 0xE40C01D0u, 0x00080190u);
+    kind_3.insert(kind_3.end(), second_3.begin(), second_3.end());
     const Case cases[] = {
         {"kind 1 advances by 16", 1, 0x00010014, 0xFFFF0064, {5, 158, 7, 255}, kind_1},
         {"kind 2 advances by 12", 2, 20, 100, {5, 158, 7, 255}, kind_2},
-        {"another kind has no texture", 0x103, 20, 100, {5, 255}, glyph(0, 0, 0xE40901D0u, 0x00050190u)},
+        {"another kind has no texture and advances by 12", 0x103, 20, 100, {5, 7, 255}, kind_3},
         {"a negative x wraps in the field", 1, 0xFFFC, 100, {5, 255}, glyph(1, 0x80400005, 0xE40301D0u, 0x00FF0190u)},
         {"an empty string", 1, 20, 100, {255, 5}, {}},
         {"only blanks", 1, 20, 100, {158, 158, 255}, {}},
@@ -82,25 +85,28 @@ TEST(Group15_160, ScreenStrings) {
 }
 
 TEST(Group15_160, FixedRowsThroughTheMatrix) {
+    // row 1 holds no glyph, or (for 0x101, the signed byte 1) the two glyphs 51 and 52
     for (const uint32_t row : {0u, 1u, 0x101u}) {
         SCOPED_TRACE(row);
         Fake<fn::func_802D75DC> mesh;
         Fake<fn::func_802D7070> translate;
         Harness h;
-        h.rdram.write(0x803314A4, {3, 40, 41, 42, 43, 0, 50, 51, 52, 53});
+        h.rdram.write(0x803314A4, {3, 40, 41, 42, 43, static_cast<uint8_t>(row == 0x101 ? 2 : 0), 51, 52, 53, 54});
         h.rdram.write(0x80331370 + 40, {7, 9, 250});
+        h.rdram.write(0x80331370 + 51, {130, 3});
         call_log().clear();
         h.args({row}).call(func_802D76C8);
-        if ((row & 0xFF) == 1) {
+        if (row == 1) {
             EXPECT_TRUE(call_log().empty());
             continue;
         }
-        ASSERT_EQ(call_log().size(), 6u);
-        const float widths[] = {7.0f, 9.0f, 250.0f};
-        for (uint32_t j = 0; j < 3; ++j) {
+        const uint32_t first = row == 0 ? 40 : 51;
+        const std::vector<float> widths = row == 0 ? std::vector<float>{7.0f, 9.0f, 250.0f} : std::vector<float>{130.0f, 3.0f};
+        ASSERT_EQ(call_log().size(), 2 * widths.size());
+        for (uint32_t j = 0; j < widths.size(); ++j) {
             SCOPED_TRACE(j);
             EXPECT_EQ(call_log()[2 * j].callee, fn::func_802D75DC);
-            EXPECT_EQ(call_log()[2 * j].a[0], 40 + j);
+            EXPECT_EQ(call_log()[2 * j].a[0], first + j);
             const auto& move = call_log()[2 * j + 1];
             EXPECT_EQ(move.callee, fn::func_802D7070);
             EXPECT_EQ(move.a[0], 2u);

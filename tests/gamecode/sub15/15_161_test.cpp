@@ -29,7 +29,7 @@ std::vector<uint32_t> written(Harness& h) {
 } // namespace
 
 TEST(Group15_161, PostsTheFirstRequest) {
-    for (const int16_t pending : {int16_t{-1}, int16_t{5}, int16_t{0}}) {
+    for (const int16_t pending : {int16_t{-1}, int16_t{5}, int16_t{0}, int16_t{-2}}) {
         SCOPED_TRACE(pending);
         Harness h;
         half(h, 0x80331484, pending);
@@ -76,17 +76,23 @@ TEST(Group15_161, FixedRowInTheShownRange) {
         int16_t counter;
         uint32_t column;
         bool draws;
-        float lead; // < 0: no leading move
+        float lead; // no_move: no leading move
         uint8_t blank = 6; // the blank's width (a u8)
+        uint32_t first = 2, span = 3;
     };
+    constexpr float no_move = -1.0e9f;
     const Case cases[] = {
         {"the first shown line", 0, 2, 5, 3, true, 2 * 6.0f},
         {"the last shown line", 0, 5, 5, 1, true, 0.0f},
-        {"before the range", 0, 1, 5, 1, false, -1},
-        {"after the range", 0, 6, 5, 1, false, -1},
-        {"column 1 of a fresh line", 1, 3, 0, 1, true, -1},
+        {"before the range", 0, 1, 5, 1, false, no_move},
+        {"after the range", 0, 6, 5, 1, false, no_move},
+        {"column 1 of a fresh line", 1, 3, 0, 1, true, no_move},
         {"column 2 of a fresh line", 1, 3, 0, 2, true, 6.0f},
         {"a blank wider than 127", 1, 3, 0, 3, true, 2 * 200.0f, 200},
+        {"column 1 after a counter of 0x0100", 1, 3, 0x0100, 1, true, 0.0f},
+        {"column 0 moves back", 1, 3, 0, 0x100, true, -6.0f},
+        {"signed bytes: -2 <= 1 <= -2 + 3", 0, 0x101, 5, 1, true, 0.0f, 6, 0xFE, 0x103},
+        {"signed bytes: 1 is past -2 + 2", 0, 1, 5, 1, false, no_move, 6, 0xFE, 0x102},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -98,13 +104,13 @@ TEST(Group15_161, FixedRowInTheShownRange) {
         h.rdram.write(0x8033140E, {c.blank});
         half(h, flags, c.counter);
         call_log().clear();
-        h.args({c.row, c.line, flags, 3}).stack_args({c.column, 2}).call(func_802D9634);
+        h.args({c.row, c.line, flags, c.span}).stack_args({c.column, c.first}).call(func_802D9634);
         if (!c.draws) {
             EXPECT_TRUE(call_log().empty());
             continue;
         }
         const std::vector<uint8_t> codes = c.row == 0 ? std::vector<uint8_t>{30} : std::vector<uint8_t>{31, 32};
-        const size_t lead = c.lead >= 0 ? 1 : 0;
+        const size_t lead = c.lead != no_move ? 1 : 0;
         ASSERT_EQ(call_log().size(), lead + 2 * codes.size());
         if (lead) {
             EXPECT_EQ(call_log()[0].callee, fn::func_802D7070);
@@ -134,7 +140,7 @@ TEST(Group15_161, LineMarker) {
         float y;
     };
     for (const Case c : {Case{0xF7, 0, 2, true, 0xFFFFFFFFu, -27.0f}, Case{0, 1, 0xFF, true, 0x000000FFu, 21.0f},
-                         Case{0x08, 0, 2, false, 0, 0}}) {
+                         Case{0x08, 0, 2, false, 0, 0}, Case{0, 0x80, 2, true, 0x000000FFu, -27.0f}}) {
         SCOPED_TRACE(c.flag_word);
         Fake<fn::func_802D7070> translate;
         Fake<fn::func_802D7280> scale;

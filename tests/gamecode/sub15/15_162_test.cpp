@@ -144,6 +144,7 @@ TEST(Group15_162, EntryPage) {
             const auto& n2 = second_number.calls()[0];
             EXPECT_EQ(std::vector<uint32_t>(n2.a.begin(), n2.a.end()), (std::vector<uint32_t>{1, e, 118, 103}));
             ASSERT_EQ(count.calls().size(), 1u);
+            EXPECT_EQ(count.calls()[0].a[0], 1u);
             EXPECT_EQ(count.calls()[0].a[1], e);
         }
         EXPECT_EQ(printer.printed, c.printed);
@@ -219,6 +220,7 @@ TEST(Group15_162, EntryList) {
         });
         std::vector<uint32_t> asked;
         Fake<fn::func_80279F80> count([&](uint8_t*, velkor_context* ctx) {
+            EXPECT_EQ(gpr(ctx, reg::a0), 2u); // the record less one
             asked.push_back(gpr(ctx, reg::a1));
             const int8_t entry = static_cast<int8_t>(gpr(ctx, reg::a1));
             set_gpr(ctx, reg::v0, std::find(c.empty.begin(), c.empty.end(), entry) == c.empty.end() ? 2 : 0);
@@ -237,7 +239,7 @@ TEST(Group15_162, EntryList) {
         half(h, 0x8032DDF4, 3);
         h.rdram.write(0x803613F8, {0, 0x40});
         h.rdram.write_words(head_at, {list});
-        h.args({104, 60}).call(func_802DC718, {{selection, 1}, {head_at, 4}, {list, 0x20}});
+        h.args({0x10068, 0xFFFF003C}).call(func_802DC718, {{selection, 1}, {head_at, 4}, {list, 0x20}}); // 104, 60
         ASSERT_EQ(move.calls().size(), 1u);
         const auto& m = move.calls()[0];
         EXPECT_EQ(std::vector<uint32_t>(m.a.begin(), m.a.end()),

@@ -21,19 +21,22 @@ TEST(Group15_166, DistanceTestsAreStrict) {
         float x, y, z;
         int32_t r;
         uint32_t result;
+        float rx = 3.0f, ry = 4.0f, rz = 12.0f;
     };
-    // The reference lies at (3, 4, 12): distance 13 from the origin.
-    const Case cases[] = {{0, 0, 0, 13, 0}, {0, 0, 0, 14, 1}, {3, 4, 12, 0, 0}, {3, 4, 12.5f, 1, 1}, {0, 0, 0, -14, 1}};
+    // The reference lies at (3, 4, 12): distance 13 from the origin. (dx^2 + dy^2) + dz^2 in single is
+    // 999999.9375, under 1000^2; dx^2 + (dy^2 + dz^2) rounds to 1000000.0.
+    const Case cases[] = {{0, 0, 0, 13, 0}, {0, 0, 0, 14, 1}, {3, 4, 12, 0, 0}, {3, 4, 12.5f, 1, 1}, {0, 0, 0, -14, 1},
+                          {0.396f, 0.396f, 0x1.f3fffap+9f, 1000, 1, 0.0f, 0.0f, 0.0f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.r);
         Harness h;
         h.rdram.write_words(primary_object, {primary});
-        h.rdram.plant_table<float>(primary + 0x20, {3.0f, 4.0f, 12.0f});
+        h.rdram.plant_table<float>(primary + 0x20, {c.rx, c.ry, c.rz});
         h.sets({reg::v0}).float_args(c.x, c.y).args({0, 0, f32_to_bits(c.z), static_cast<uint32_t>(c.r)});
         h.call(func_802E5208);
         EXPECT_EQ(h.v0(), c.result);
 
-        h.rdram.plant_table<float>(obj + 0xA0, {3.0f, 4.0f, 12.0f});
+        h.rdram.plant_table<float>(obj + 0xA0, {c.rx, c.ry, c.rz});
         h.sets({reg::v0}).args({obj, f32_to_bits(c.x), f32_to_bits(c.y), f32_to_bits(c.z)});
         h.stack_args({static_cast<uint32_t>(c.r)}).call(func_802E52B8);
         EXPECT_EQ(h.v0(), c.result);
@@ -108,7 +111,7 @@ TEST(Group15_166, WallBounceReflectsTheHeading) {
         h.rdram.write_words(active_object, {obj});
         h.rdram.write_f32(obj + 0x1F8, 25.0f);
         h.rdram.write_f32(obj + 0x1FC, 80.0f);
-        h.rdram.plant_table<float>(wall + 0x1C, {0.6f, 0.0f, 0.8f});
+        h.rdram.plant_table<float>(wall + 0x1C, {0.6f, 0.5f, 0.8f}); // y is passed on, not used by the reflection
         h.rdram.write_words(obj + 0xC8, {0x1111});
         h.sets({reg::v0}).float_args(10.0f, 20.0f).args({0, 0, f32_to_bits(30.0f), f32_to_bits(2.0f)});
         h.stack_args({f32_to_bits(-3.0f)}).call(func_802E405C, {{obj + 0xA0, 12}, {obj + 0xC8, 4}});
@@ -127,6 +130,7 @@ TEST(Group15_166, WallBounceReflectsTheHeading) {
         EXPECT_EQ(call.f12, 2.0f);
         EXPECT_EQ(call.f14, -3.0f);
         EXPECT_EQ(bits_to_f32(call.a[2]), 0.6f);
+        EXPECT_EQ(bits_to_f32(call.a[3]), 0.5f);
         EXPECT_EQ(bits_to_f32(call.stack[0]), 0.8f);
         ASSERT_EQ(angle.calls().size(), 1u);
         // The heading is the bearing of the reflected direction: f12 its z, f14 its x.
@@ -142,10 +146,16 @@ TEST(Group15_166, WanderPicksANewTargetOneTimeInFifty) {
     struct Case {
         float first;
         bool new_target;
+        float tx, tz; // the target afterwards
+        float r1 = 0.25f, cx = 100.0f;
+        int32_t range = 400;
     };
-    for (const Case c : {Case{0.019f, true}, Case{0.02f, false}, Case{0.9f, false}}) {
+    // centre + (2 x range x r - range): 0x44AA9653 for the last row; (centre + 2 x range x r) - range
+    // gives 0x44AA9654
+    for (const Case c : {Case{0.019f, true, -100.0f, 400.0f}, Case{0.02f, false, -5.0f, 7.0f}, Case{0.9f, false, -5.0f, 7.0f},
+                         Case{0.0f, true, 0x1.552ca6p+10f, 700.0f, 0x1.e288d8p-1f, 0x1.dfcc12p+8f, 1000}}) {
         SCOPED_TRACE(c.first);
-        const float draws[] = {c.first, 0.25f, 0.75f};
+        const float draws[] = {c.first, c.r1, 0.75f};
         int drawn = 0;
         Fake<fn::func_80383CB4> unit([&](uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, draws[drawn++]); });
         Fake<fn::func_8037A9A8> angle([](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, 0x2000); });
@@ -154,11 +164,11 @@ TEST(Group15_166, WanderPicksANewTargetOneTimeInFifty) {
         h.rdram.plant_table<float>(obj + 0xA0, {10.0f, 0.0f, 20.0f});
         h.rdram.plant_table<float>(obj + 0x164, {-5.0f, 0.0f, 7.0f});
         h.rdram.write_words(obj + 0xC8, {0x1000});
-        h.args({obj, f32_to_bits(100.0f), f32_to_bits(200.0f), 400}).call(func_802E54B0, {{obj + 0x164, 12}, {obj + 0xC8, 4}});
-        const float tx = c.new_target ? 100.0f + (800.0f * 0.25f - 400.0f) : -5.0f;
-        const float tz = c.new_target ? 200.0f + (800.0f * 0.75f - 400.0f) : 7.0f;
+        h.args({obj, f32_to_bits(c.cx), f32_to_bits(200.0f), static_cast<uint32_t>(c.range)})
+            .call(func_802E54B0, {{obj + 0x164, 12}, {obj + 0xC8, 4}});
+        const float tx = c.tx, tz = c.tz;
         EXPECT_EQ(drawn, c.new_target ? 3 : 1);
-        EXPECT_EQ(h.rdram.f32(obj + 0x164), tx);
+        EXPECT_EQ(f32_to_bits(h.rdram.f32(obj + 0x164)), f32_to_bits(tx));
         EXPECT_EQ(h.rdram.f32(obj + 0x16C), tz);
         EXPECT_EQ(angle.calls()[0].f12, tz - 20.0f);
         EXPECT_EQ(angle.calls()[0].f14, tx - 10.0f);

@@ -45,6 +45,7 @@ TEST(Group15_167, SpeedUpOnTheGround) {
         uint32_t flags;
         float speed, after;
         bool sound;
+        double limit = 59.9999999;
     };
     const Case cases[] = {
         {0x01, 30.0f, 55.0f, true},
@@ -54,6 +55,7 @@ TEST(Group15_167, SpeedUpOnTheGround) {
         {0x00, 13.0f, 12.350000381469727f, false}, // the product in double, not 12.349999
         {0xFFFE, 31.0f, 29.450000762939453f, false},
         {0x00, 63.15789794921875f, 75.0f, false},
+        {0x01, 35.0f, 60.0f, true, 60.0}, // a speed at the limit is kept
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.speed);
@@ -63,7 +65,7 @@ TEST(Group15_167, SpeedUpOnTheGround) {
         Harness h;
         with_active(h, 1);
         h.rdram.write_f64(0x80338480, 0.95);
-        h.rdram.write_f64(0x80338488, 59.9999999);
+        h.rdram.write_f64(0x80338488, c.limit);
         h.rdram.write_f32(obj + 0xB8, c.speed);
         h.call(func_802E6114, {{obj + 0xB8, 4}});
         EXPECT_EQ(h.rdram.f32(obj + 0xB8), c.after);

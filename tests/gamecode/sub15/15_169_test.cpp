@@ -302,6 +302,7 @@ TEST(Group15_169, Rocking) {
         {"the clamp repeats", 1, 0xDFFF, 51, 12, 0xDFFF, 1, 0},
         {"the low half only", 3, 0x0001E000, 0, 8, 0xDFFF, 3, 0},
         {"back at 0, turns", 0, word(-256), 51, 16, 0, 1, 0x30354081},
+        {"back at 0, frame bits set", 0, word(-256), 51, 17, 0, 0, 0},
         {"just below 0", 0, word(-257), 51, 16, word(-1), 0, 0},
         {"other state above 0", 2, 0x00010005, 10, 16, 0, 2, 0},
     };

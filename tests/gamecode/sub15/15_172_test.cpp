@@ -42,6 +42,7 @@ TEST(Group15_172, CappedMover) {
         {"on the ground, capped", 0x1, 1, 16.0f, 40.0f, 0.0f, 1},
         {"on the ground, reaches 40", 0x3, 1, 15.0f, 40.0f, 0.0f, 1},
         {"on the ground", 0x1, 1, 14.5f, 39.5f, 0.0f, 1},
+        {"on the ground, just past 40", 0x1, 1, 15.25f, 40.0f, 0.0f, 1},
         {"in the air: slowed in double", 0xFFFE, 1, 9.25f, static_cast<float>(0.95 * 9.25), 6.0f, 1},
         {"in the air, capped", 0, 1, 50.0f, 40.0f, 6.0f, 1},
         {"far away", 0, 0, 9.25f, static_cast<float>(0.95 * 9.25), 6.0f, 2},

@@ -158,6 +158,7 @@ TEST(Group15_173, TalksOnce) {
         {"mode 1 finishes", 0, 1, 2, 1, 1, 0x0101, 0x00010042,
          {ask, {fn::func_8028FF04, {162, obj, 162}}, {fn::func_80257640, {0}}}},
         {"mode 0 talks", 0, 0, 2, 0, 0, 0x0121, 0x00010002, {ask, {fn::func_8028FF04, {162, obj, 84}}}},
+        {"any other mode takes 162", 0, -2, 2, 0, 0, 0x0121, 0x00010002, {ask, {fn::func_8028FF04, {162, obj, 162}}}},
         {"the wait being set up", 0, 1, 1, 1, 0, 0x0101, 0x00010002, {ask}},
         {"no wait", 0, 1, 0, 1, 0, 0x0101, 0x00010002, {ask}},
         {"talked already", 1, 1, 2, 1, 1, 0x0101, 0x00010002, {}},

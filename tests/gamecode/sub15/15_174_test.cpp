@@ -254,6 +254,7 @@ TEST(Group15_174, SinkingPlatform) {
         {"reaches the bottom", 1, 0, {}, -70.0f, -150.0f, parent, 1, -45.0f, -190.0f, 10.0f, true,
          {back, {fn::func_803220F0}}},
         {"at the bottom, handed over already", 1, 0, {}, -70.0f, -150.0f, obj, 1, -45.0f, -190.0f, 10.0f, false, {back}},
+        {"exactly at the bottom: no hand-over", 1, 0, {}, -70.0f, -145.0f, parent, 1, -45.0f, -190.0f, 10.0f, false, {back}},
         {"stepped on", 0, 0, {1}, 0.0f, 0.0f, parent, 1, -70.0f, 0.0f, 5.0f, false, {ask, {fn::func_802CA1E0, {0x3065C081}}}},
     };
     for (const Case& c : cases) {

@@ -52,6 +52,8 @@ TEST(Group15_175, LeaderDispatch) {
         {"state 3, no rate", 3, 0, 0.0f, -1,
          with(common(0.0f, {{fn::func_8029FE6C}, flags, {fn::func_80301C88}, step}), {parts})},
         {"state 4", 4, 0, 0.0f, -1, with(common(0.0f, {{fn::func_8029FE6C}, flags, {fn::func_80301F70}, step}), {parts})},
+        {"a rate of -0.0 is none", 3, 0, -0.0f, -1,
+         with(common(-0.0f, {{fn::func_8029FE6C}, flags, {fn::func_80301C88}, step}), {parts})},
         {"changed to 5 on the way", 1, 0, 0.0f, 5,
          with(common(0.0f, {{fn::func_8029FE6C}, flags, {fn::func_80302024}, step}), {parts})},
         {"state 6", 6, 0, 0.0f, -1, with(common(0.0f, {{fn::func_8029FE6C}, flags, step}), {parts})},

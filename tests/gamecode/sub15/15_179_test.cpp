@@ -297,6 +297,7 @@ TEST(Group15_179, FourStateMachine) {
         {4, 1, 0, 4, fn::count, false},           {0, 1, 0x200, 0, fn::func_8030C06C, true},
         {0, 1, 0x001, 0, fn::func_8030C06C, true}, {0, 1, 0xDFC, 0, fn::func_8030C06C, false},
         {1, 1, 0, -1, fn::func_8030C0F0, true},   {0, 9, 0x203, -1, fn::count, false},
+        {0, 1, 0x002, 0, fn::func_8030C06C, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.state);
@@ -408,6 +409,9 @@ TEST(Group15_179, PartRises) {
         {"risen, other result", 1, 0, 40.0f, 150.0f, 0, 61, 3, 1, 61, 50.0f, false, false},
         {"risen, too early", 1, 0, 40.0f, 150.0f, 0, 60, 6, 1, 60, 50.0f, false, false},
         {"risen, parent count negative", 1, 0, 40.0f, 150.0f, -1, 61, 1, 1, 61, 50.0f, false, false},
+        {"risen, result 1", 1, 0, 40.0f, 150.0f, 0, 61, 1, 2, 61, 50.0f, false, false},
+        {"risen, result 6", 1, 0, 40.0f, 150.0f, 0, 61, 6, 2, 61, 50.0f, false, false},
+        {"starts rising 100 away: hidden", 0, 1, 0.0f, 100.0f, 0, 9, 1, 1, 0, 20.0f, true, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

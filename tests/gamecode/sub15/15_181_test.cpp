@@ -279,22 +279,25 @@ TEST(Group15_181, SwimmerHitLeavesEffects) {
         float rate_after, sum_after;
         bool effect;
         int32_t x, z;
+        uint32_t hit = 0x10;
     };
     const Case cases[] = {
         {-6.0f, 0.5f, 0x8000, -2.0f, 1.5f, true, -150, 0},
+        {-6.0f, 0.5f, 0x8000, -2.0f, 1.5f, true, -150, 0, 0x20}, // any bit of 0x78 is a hit
+        {-6.0f, 0.5f, 0x8000, -2.0f, 1.5f, true, -150, 0, 0x40},
         {-6.0f, 0.5f, 0x2000, -2.0f, 1.5f, true, 106, 106},
         {-6.0f, 0.5f, 0xA000, -2.0f, 1.5f, true, -106, -106}, // truncated toward zero
         {-4.5f, 0.5f, 0, -0.5f, 1.0f, false, 0, 0},
         {3.0f, 0.5f, 0, 0.0f, 0.5f, false, 0, 0},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.rate);
+        SCOPED_TRACE(::testing::Message() << c.rate << " hit " << c.hit);
         Swimmer s;
         Fake<fn::func_80383BB0> random(gives(c.draw));
         Harness h;
         with_active(h, 0);
         plant_sine(h);
-        h.rdram.write_words(obj + 0xEC, {0x10});
+        h.rdram.write_words(obj + 0xEC, {c.hit});
         h.rdram.write_f32(obj + 0x108, c.rate);
         h.rdram.write_f32(obj + 0x10C, c.sum);
         h.call(func_803145D4, {{obj + 0x190, 4}, {obj + 0x104, 4}, {obj + 0x200, 4}, {obj + 0x108, 8}, {obj + 0xE8, 4},

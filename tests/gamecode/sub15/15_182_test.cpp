@@ -126,6 +126,7 @@ TEST(Group15_182, VoiceBufferCommands) {
         uint8_t first;
         uint32_t mode, flags;
         Words words; // up to the envelope command
+        uint32_t samples = 184;
     };
     const uint32_t n = 2 * 184;
     const std::vector<Case> cases = {
@@ -136,6 +137,8 @@ TEST(Group15_182, VoiceBufferCommands) {
         {"double rate", 0, 1, 0x02000000, {{0x02000200, 640}, {0x08000123, 0x04C00000 + n}, {0x08080200, 0x07400340}}},
         {"both rates", 0, 1, 0x06000000, {{0x02000200, 640}, {0x08000123, 0x02000000 + n}, {0x08080600, 0x03400880}}},
         {"plain", 0, 2, 0x01000000, {{0x08000123, 0x04C00000 + n}, {0x08080600, 0x07400880}}},
+        // 2 x 0x8010 cut to 16 bits is 0x20
+        {"a byte count past 16 bits", 0, 2, 0x01000000, {{0x08000123, 0x04C00020}, {0x08080600, 0x07400880}}, 0x8010},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -145,7 +148,7 @@ TEST(Group15_182, VoiceBufferCommands) {
         h.rdram.write(voice + 1, {c.first});
         h.rdram.write_words(voice + 0x34, {0x80280000});
         h.rdram.plant_table<uint16_t>(volumes, {0x1000, 0x2000, 0x1000, 0x2000});
-        h.sets({reg::v0}).args({cmds, voice, 184, 0xFFFF0123}).stack_args({c.mode, volumes}).call(func_8031619C, {{cmds, 0x100}});
+        h.sets({reg::v0}).args({cmds, voice, c.samples, 0xFFFF0123}).stack_args({c.mode, volumes}).call(func_8031619C, {{cmds, 0x100}});
         Words expected = c.words;
         expected.emplace_back(0x03000000, 0x00280040);
         if (c.flags & 0x06000000) { // mixed in whether first or not
@@ -174,6 +177,7 @@ TEST(Group15_182, VoiceVolumeAndEffect) {
         {"effect voice, double rate", {0x1000, 0x2000, 0x1000, 0x2000}, 0x02000000, 1, 7, false},
         {"effect with a volume change", {0x1000, 0x2000, 0x3000, 0x2000}, 0, 2, 1, true},
         {"send without the path", {0x1000, 0x2000, 0x1000, 0x2000}, 0x02000000, 0, 7, false},
+        {"volumes above 0x7FFF are unsigned", {0x9000, 0x2000, 0x9000, 0xA100}, 0, 0, 0, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -185,9 +189,9 @@ TEST(Group15_182, VoiceVolumeAndEffect) {
         h.rdram.write(voice + 1, {0});
         h.rdram.write_words(voice + 0x34, {0x80280010});
         h.rdram.write(voice + 0x40, {c.send});
-        h.rdram.write(voice + 0xA2, {0x12, 0x34});
+        h.rdram.write(voice + 0xA2, {0x92, 0x34});
         h.rdram.write(0x80220DB1, {c.effect_on});
-        h.rdram.write(0x80220EA0, {0x56, 0x78});
+        h.rdram.write(0x80220EA0, {0xD6, 0x78});
         h.rdram.plant_table<uint16_t>(volumes, {c.v[0], c.v[1], c.v[2], c.v[3]});
         h.sets({reg::v0}).args({cmds, voice, 0x88, 0x40}).stack_args({3, volumes}).call(func_8031619C, {{cmds, 0x100}});
         Words w = read_commands(h, cmds, h.v0());
@@ -201,7 +205,7 @@ TEST(Group15_182, VoiceVolumeAndEffect) {
                                     {0x09040000u + c.v[1], 0},
                                     {0x09020000u + c.v[2], ((uint32_t{c.v[0]} << 16) | c.v[2]) ^ 0x88},
                                     {0x09000000u + c.v[3], ((uint32_t{c.v[1]} << 16) | c.v[3]) ^ 0x88},
-                                    {0x09085678, 0x1234}};
+                                    {0x0908D678, 0x9234}};
             ASSERT_GE(w.size(), k + 6);
             EXPECT_EQ(Words(w.begin() + k, w.begin() + k + 5), expected);
             k += 5;

@@ -190,6 +190,18 @@ TEST(Group15_184, ReusesABufferAndRefetchesAfterEviction) {
     EXPECT_EQ(h.rdram.byte(buffer_of(0) + 3), 0x03u);
 }
 
+// The held length less the count is compared signed: a count one past the buffer is a miss.
+TEST(Group15_184, ACountPastTheBufferIsAMiss) {
+    RomReads rom;
+    Harness h;
+    plant_cache(h);
+    h.rdram.write_words(entry(0) + 4, {0x1000});
+    h.rdram.write(hint, {0});
+    EXPECT_EQ(fetch(h, 0x1000, 0x81, 0), buffer_of(0));
+    ASSERT_EQ(rom.seen.size(), 1u);
+    EXPECT_EQ(rom.seen[0].rom, 0x1000u);
+}
+
 TEST(Group15_184, SecondGroupHits) {
     RomReads rom;
     Harness h;

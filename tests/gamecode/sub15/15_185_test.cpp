@@ -205,9 +205,13 @@ TEST(Group15_185, PlayingVoicesGetPitchAndVolume) {
         uint8_t kind;
         int32_t rate;
         float limit;
+        int16_t level = 3000;
     };
     const Case cases[] = {
         {"own parameters", 1, 32006, 100.0f},
+        // x (32000 / 8100) is 0x3FEEA143; (x 32000) / 8100 would give 0x3FEEA144
+        {"the rate's quotient first", 1, 8100, 100.0f},
+        {"a negative level is signed", 3, 32006, 100.0f, -3000},
         {"layer parameters", 3, 32006, 100.0f},
         {"other output rate", 1, 22050, 100.0f},
         {"32000 scales too", 3, 32000, 100.0f},
@@ -222,7 +226,7 @@ TEST(Group15_185, PlayingVoicesGetPitchAndVolume) {
         h.rdram.write_words(0x80226B64, {static_cast<uint32_t>(c.rate)});
         h.rdram.write_f32(0x80338E10, c.limit);
         h.rdram.write_f32(0x80338E14, 1e-4f);
-        plant_voice(h, 1, c.kind, 0, 3000, 3, 0xFFFFFFFF);
+        plant_voice(h, 1, c.kind, 0, c.level, 3, 0xFFFFFFFF);
         const uint32_t v = voice(1);
         h.rdram.write_f32(v + 0x18, 1.1f);
         h.rdram.write_f32(v + 0x1C, 1.3f);
@@ -251,7 +255,7 @@ TEST(Group15_185, PlayingVoicesGetPitchAndVolume) {
         ASSERT_EQ(f.set_pitch.calls().size(), 1u);
         EXPECT_EQ(f.set_pitch.calls()[0].a[0], v);
         EXPECT_EQ(f.set_pitch.calls()[0].a[1], f32_to_bits(pitch));
-        const float g = 3000.0f * 1e-4f;
+        const float g = static_cast<float>(c.level) * 1e-4f;
         ASSERT_EQ(f.set_volume.calls().size(), 1u);
         EXPECT_EQ(f.set_volume.calls()[0].a, (std::array<uint32_t, 4>{v, f32_to_bits((0.7f * g) * g),
                                                                       c.kind == 1 ? 0xABCD0001u : 0xABCD0002u,

@@ -76,7 +76,7 @@ TEST(Group15_186, VoicePitchFactors) {
         bool first, second;
     };
     for (const Case c : {Case{0, 0x80320000, false, false}, Case{1, 0xFFFFFFFF, true, false},
-                         Case{1, 0x80320000, true, true}}) {
+                         Case{1, 0x80320000, true, true}, Case{0x80, 0x80320000, true, true}}) {
         SCOPED_TRACE(c.modulated * 2 + (c.layer != 0xFFFFFFFF));
         Fake<fn::func_8031B0CC> first([](uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, 1.25f); });
         Fake<fn::func_8031B248> second([](uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, 0.75f); });
@@ -177,6 +177,7 @@ TEST(Group15_186, EnvelopeEdges) {
         uint8_t state_after;
         int16_t level;
         uint8_t requests_after;
+        int16_t current = 123, release = 1000, sustain = 0;
     };
     const std::vector<Case> cases = {
         {"first point ends", 1, 0, {0, 999}, 0, 700, 0},
@@ -186,14 +187,17 @@ TEST(Group15_186, EnvelopeEdges) {
         {"fast release", 5, 0x10, {0, 0}, 7, 123, 0},
         {"both requests", 5, 0x31, {0, 0}, 7, 123, 0x01},
         {"unknown state", 9, 0, {0, 0}, 9, 123, 0},
+        {"released to exactly 100 goes on", 7, 0, {0, 0}, 7, 100, 0, 1100},
+        {"released to 99 ends", 7, 0, {0, 0}, 0, 0, 0, 1099},
+        {"down to the sustain level goes on", 6, 0, {0, 0}, 6, 500, 0, 1000, 500, 500},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Harness h;
-        plant_envelope(h, c.state, c.requests, {});
+        plant_envelope(h, c.state, c.requests, {}, c.sustain, c.release);
         h.rdram.plant_table<int16_t>(points, std::span<const int16_t>(c.pts));
         half(h, env + 2, 700);
-        half(h, env + 6, 123);
+        half(h, env + 6, c.current);
         half(h, env + 8, 0);
         const Step s = step(h);
         EXPECT_EQ(s.state, c.state_after);
@@ -289,13 +293,15 @@ TEST(Group15_186, ChannelDisabled) {
     Fake<fn::func_8031A368> voices;
     Harness h;
     h.rdram.write(ch, {0xA5});
-    h.rdram.write_words(ch + 0x44, {0x80317000, 0, 0x80317100, 0});
+    h.rdram.write_words(ch + 0x44, {0x80317000, 0, 0x80317100, 0x80317200}); // slots 0, 2 and the last
     h.rdram.write_words(0x80317070, {0x1});
     h.rdram.write_words(0x80317170, {0x1});
+    h.rdram.write_words(0x80317270, {0x1});
     h.args({ch}).call(func_8031BAF0, {{ch, 1}, {ch + 0x44, 16}});
-    ASSERT_EQ(stop.calls().size(), 2u);
+    ASSERT_EQ(stop.calls().size(), 3u);
     EXPECT_EQ(stop.calls()[0].a[0], 0x80317000u);
     EXPECT_EQ(stop.calls()[1].a[0], 0x80317100u);
+    EXPECT_EQ(stop.calls()[2].a[0], 0x80317200u);
     for (uint32_t i = 0; i < 4; ++i) {
         EXPECT_EQ(h.rdram.word(ch + 0x44 + 4 * i), 0u);
     }

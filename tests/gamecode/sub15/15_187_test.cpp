@@ -112,6 +112,7 @@ TEST(Group15_187, NextBufferSize) {
         {4 * 200, 160, 170, 110, 170},    // a minimum just below nominal + 16 is kept
         {4 * 200, 160, 32, 0, 32},        // at the minimum; nothing queued for an empty next buffer
         {0, 0x9000, 0, 110, 0x9010},      // a count past 0x7FFF is passed on as the s16 it is stored as
+        {4 * 300, 160, 100, 110, 176},    // -76 masked to 16 bits is 0xFFB0: above nominal + 16
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.queued_bytes);

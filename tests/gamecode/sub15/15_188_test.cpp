@@ -81,6 +81,11 @@ TEST(Group15_188, RequestQueue) {
         {"behind the front keeps the count", 0, 8, 0x0700, {{1, 9}, {2, 5}}, false, {{1, 9}, {8, 7}, {2, 5}}, 2, {}, {}},
         {"equal priority goes before", 0, 8, 0x0500, {{1, 9}, {2, 5}, {3, 2}}, false, {{1, 9}, {8, 5}, {2, 5}, {3, 2}}, 3,
          {}, {}},
+        {"priorities above 0x7F are unsigned", 0, 8, 0x1000, {{1, 0x90}, {2, 5}}, false, {{1, 0x90}, {8, 0x10}, {2, 5}}, 2,
+         {}, {}},
+        {"the id and parameter are cut to 8 and 16 bits", 0, 0x301, 0x10920, {{1, 9}, {2, 5}}, false, {{1, 9}, {2, 5}}, 2,
+         {{0, 1, 0x0920}}, {}},
+        {"a flag of 0x100 is the byte 0", 0x100, 7, 0x4000, {}, false, {{7, 0x40}}, 1, {{0, 7, 0x4000}}, {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

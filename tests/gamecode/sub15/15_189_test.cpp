@@ -260,7 +260,8 @@ TEST(Group15_189, DivisionWithRemainder) {
         int32_t n, d, q, r;
     };
     const Case cases[] = {{7, -2, -2, 3}, {-7, 2, -3, -1}, {7, 2, 3, 1}, {-7, -2, 3, -1},
-                          {6, -2, -3, 0}, {0, 5, 0, 0},    {INT32_MAX, -1, -INT32_MAX, 0}};
+                          {6, -2, -3, 0}, {0, 5, 0, 0},    {INT32_MAX, -1, -INT32_MAX, 0},
+                          {1, -2, 0, 1}}; // a quotient of 0 is not corrected
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.n) + "/" + std::to_string(c.d));
         constexpr uint32_t record = 0x80304000;

@@ -94,6 +94,7 @@ TEST(Group16_105, LandingAwareSetter) {
         std::vector<fn::Id> seen;
         for (const auto& call : call_log()) {
             seen.push_back(call.callee);
+            EXPECT_EQ(call.a[0], ps) << call.callee;
         }
         EXPECT_EQ(seen, c.calls);
         if (!set.calls().empty()) {
@@ -119,6 +120,7 @@ TEST(Group16_105, InputEventsChooseTheState) {
             continue;
         }
         ASSERT_EQ(set.calls().size(), 1u);
+        EXPECT_EQ(set.calls()[0].a[0], ps);
         EXPECT_EQ(set.calls()[0].a[1], c.code);
         EXPECT_EQ(set.calls()[0].a[2], 0u);
     }
@@ -128,15 +130,16 @@ TEST(Group16_105, ForwardSpeedAlongTheFacing) {
     for (float speed : {8.0f, -8.0f}) {
         Harness h;
         h.rdram.write(ps + 0x2E, {0x20, 0x00}); // an eighth of a turn
-        h.rdram.write_f32(0x80386000 + 4 * 0x200, 0.7f);
-        h.rdram.write_f32(0x80386000 + 4 * (0x200 + 1024), 0.7f);
+        // sine and cosine of the table told apart
+        h.rdram.write_f32(0x80386000 + 4 * 0x200, 0.6f);
+        h.rdram.write_f32(0x80386000 + 4 * (0x200 + 1024), 0.8f);
         h.rdram.write_f32(ps + 0x4C, 3.0f);
         h.args({ps, f32_to_bits(speed)}).call(func_80251708, {player_area});
         EXPECT_EQ(h.rdram.f32(ps + 0x54), speed);
-        EXPECT_FLOAT_EQ(h.rdram.f32(ps + 0x58), speed * 0.7f);
-        EXPECT_FLOAT_EQ(h.rdram.f32(ps + 0x5C), speed * 0.7f);
-        EXPECT_FLOAT_EQ(h.rdram.f32(ps + 0x48), speed * 0.7f);
-        EXPECT_FLOAT_EQ(h.rdram.f32(ps + 0x50), speed * 0.7f);
+        EXPECT_EQ(h.rdram.f32(ps + 0x58), speed * 0.6f);
+        EXPECT_EQ(h.rdram.f32(ps + 0x5C), speed * 0.8f);
+        EXPECT_EQ(h.rdram.f32(ps + 0x48), speed * 0.6f);
+        EXPECT_EQ(h.rdram.f32(ps + 0x50), speed * 0.8f);
         EXPECT_EQ(h.rdram.f32(ps + 0x4C), 3.0f);
     }
 }
@@ -219,6 +222,7 @@ TEST(Group16_105, WaterDepthCameraAndSurfacing) {
         int16_t pitch;
         std::vector<uint32_t> modes;
         bool surfacing;
+        int16_t water = 1000;
     } cases[] = {
         {"not under water", 0x000000C0 ^ 0xC0, 0, -5000, 0, {}, false},
         {"deep", 0x000000C0, 0, -5000, 0, {3}, true},
@@ -229,12 +233,19 @@ TEST(Group16_105, WaterDepthCameraAndSurfacing) {
         {"metal", 0x000040C0, 0, 300, 0, {4}, true},
         {"metal, mode 4", 0x000040C0, 4, 300, 0, {}, true},
         {"intangible", 0x000010C0, 0, -5000, 0, {3}, false},
+        {"group 0x1C0 is not under water", 0x000001C0, 0, -5000, 0, {}, false},
+        {"800 deep", 0x000000C0, 0, 120, 0, {}, true},
+        {"400 deep", 0x000000C0, 0, 520, 0, {}, true},
+        {"160 below the surface", 0x000000C0, 8, 840, 0, {}, false},
+        {"pitched at -2048", 0x000000C0, 8, 900, -2048, {}, false},
+        // the water height is signed: 20 deep under a surface at -500
+        {"shallow under a negative surface", 0x000000C0, 0, -600, 0, {8}, false, -500},
     };
     for (const Case& c : cases) {
         Fake<fn::func_80286188> mode;
         Harness h;
         h.rdram.write_words(ps + 0x0C, {c.code});
-        h.rdram.write(ps + 0x76, {0x03, 0xE8}); // water at 1000
+        h.rdram.write(ps + 0x76, {static_cast<uint8_t>(static_cast<uint16_t>(c.water) >> 8), static_cast<uint8_t>(c.water)});
         h.rdram.write_f32(ps + 0x40, c.y);
         h.rdram.write(ps + 0x2C, {static_cast<uint8_t>(c.pitch >> 8), static_cast<uint8_t>(c.pitch)});
         h.rdram.write_words(ps + 0x90, {area});

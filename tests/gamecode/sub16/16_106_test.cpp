@@ -33,15 +33,29 @@ TEST(Group16_106, AttackBitsByState) {
         {"punch in front", 0x00800380, 0x100000, 100, 0, 0, 0, 0, 0, 0, 2},
         {"punch in front, fast: not also a fast attack", 0x00800380, 0x100000, 100, 0, 0, 0, 30, 0, 0, 2},
         {"punch just outside", 0x00800380, 0x100000, 10923, 0, 0, 0, 0, 0, 0, 0},
+        {"punch at the window's other edge", 0x00800380, 0x100000, -10922, 0, 0, 0, 0, 0, 0, 2},
+        {"punch just outside the other edge", 0x00800380, 0x100000, -10923, 0, 0, 0, 0, 0, 0, 0},
+        {"the second window alone", 0x00800380, 0x200000, 10922, 0, 0, 0, 0, 0, 0, 4},
+        {"the difference wraps into the window", 0x00800380, 0x100000, 0x7000, -0x7000, 0, 0, 0, 0, 0, 2},
         {"two windows: the last wins", 0x00800457, 0x700000, 0, 0, 0, 0, 0, 0, 0, 8},
         {"kick to the side", 0x018008AC, 0x400000, 16384, 0, 0, 0, 0, 0, 0, 8},
         {"kick behind", 0x018008AC, 0x400000, 16385, 0, 0, 0, 0, 0, 0, 0},
+        {"kick to the other side", 0x018008AC, 0x400000, -0x4000, 0, 0, 0, 0, 0, 0, 8},
+        {"kick behind the other side", 0x018008AC, 0x400000, -0x4001, 0, 0, 0, 0, 0, 0, 0},
         {"falling stomp", 0x008008A9, 0, 0, 0, 0, -1, 0, 0, 0, 1},
         {"falling stomp, fast: not also a fast attack", 0x008008A9, 0, 0, 0, 0, -1, 30, 0, 0, 1},
         {"rising: no stomp", 0x108008A4, 0, 0, 0, 0, 1, 0, 0, 0, 0},
+        {"falling in 0x108008A4", 0x108008A4, 0, 0, 0, 0, -1, 0, 0, 0, 1},
+        {"no vertical speed: no stomp", 0x008008A9, 0, 0, 0, 0, 0, 0, 0, 0, 0},
         {"ground pound first phase", 0x0080023C, 0, 0, 0, 0, -1, 0, 0, 0, 1},
         {"ground pound later phase", 0x18800238, 0, 0, 0, 1, -1, 0, 0, 0, 0},
+        {"ground pound first phase of 0x18800238", 0x18800238, 0, 0, 0, 0, -1, 0, 0, 0, 1},
+        {"ground pound rising", 0x0080023C, 0, 0, 0, 0, 0, 0, 0, 0, 0},
         {"slide kick", 0x018008AA, 0, 0, 0, 0, 0, 0, 0, 0, 16},
+        {"slide kick of 0x0080045A", 0x0080045A, 0, 0, 0, 0, 0, 0, 0, 0, 16},
+        {"fast attack state at 26", 0x00800000, 0, 0, 0, 0, 0, 26, 0, 0, 32},
+        {"just too slow", 0x00800000, 0, 0, 0, 0, 0, 25.5f, 0, 0, 0},
+        {"just too slow backwards", 0x00800000, 0, 0, 0, 0, 0, -25.5f, 0, 0, 0},
         {"fast attack state", 0x00800000, 0, 0, 0, 0, 0, -26, 0, 0, 32},
         {"attack property", 0x00810000, 0, 0, 0, 0, 0, 0, 0, 0, 32},
         {"slow: from above", 0x00800800, 0, 0, 0, 0, -1, 10, 100, 50, 64},
@@ -61,6 +75,10 @@ TEST(Group16_106, AttackBitsByState) {
         h.rdram.write_f32(obj + 0xA4, c.oy);
         h.args({ps, obj}).sets({reg::v0}).call(func_8024C1D8);
         EXPECT_EQ(h.v0(), c.bits) << c.what;
+        for (const auto& call : angle.calls()) {
+            EXPECT_EQ(call.a[0], ps);
+            EXPECT_EQ(call.a[1], obj);
+        }
     }
 }
 
@@ -96,6 +114,7 @@ TEST(Group16_106, RecoilAfterAHit) {
         const bool recoil = (c.bits & 0x0E) != 0;
         ASSERT_EQ(speed.calls().size(), recoil ? 1u : 0u);
         if (recoil) {
+            EXPECT_EQ(speed.calls()[0].a[0], ps);
             EXPECT_EQ(bits_to_f32(speed.calls()[0].a[1]), c.speed);
             EXPECT_EQ(rumble.calls()[0].a[0], 1u);
         }
@@ -250,8 +269,13 @@ TEST(Group16_106, Doors) {
         EXPECT_EQ(h.v0(), c.result) << c.what;
         ASSERT_EQ(set.calls().size(), c.entered != 0 ? 1u : 0u) << c.what;
         if (c.entered != 0) {
+            EXPECT_EQ(set.calls()[0].a[0], ps) << c.what;
             EXPECT_EQ(set.calls()[0].a[1], c.entered) << c.what;
             EXPECT_EQ(set.calls()[0].a[2], c.argument) << c.what;
+        }
+        for (const auto& call : side.calls()) {
+            EXPECT_EQ(call.a[0], ps);
+            EXPECT_EQ(call.a[1], obj);
         }
         const bool locked = c.entered == 0x20001305 || c.what == std::string("locked again: no message");
         EXPECT_EQ(h.rdram.byte(0x8032DA90), locked ? 1u : c.message_started) << c.what;
@@ -296,10 +320,13 @@ TEST(Group16_106, KnockBackOrGrab) {
             EXPECT_EQ(h.rdram.word(obj + 0x134), 0x8000u);
             EXPECT_EQ(h.rdram.word(ps + 0x78), obj);
             ASSERT_EQ(set.calls().size(), 1u);
+            EXPECT_EQ(set.calls()[0].a[0], ps);
             EXPECT_EQ(set.calls()[0].a[1], 0x21317u);
+            EXPECT_EQ(set.calls()[0].a[2], 0u);
             EXPECT_TRUE(knock.calls().empty());
         } else {
             ASSERT_EQ(knock.calls().size(), 1u);
+            EXPECT_EQ(knock.calls()[0].a[0], ps);
             EXPECT_EQ(knock.calls()[0].a[1], obj);
         }
     }
@@ -311,6 +338,7 @@ TEST(Group16_106, StateAllowsTheObjectToAct) {
         int16_t animation;
         uint32_t result;
     } cases[] = {{0x00400000, 0, 0, 1}, {0x04000440, 1, 0, 1}, {0x04000440, 0, 127, 1}, {0x04000440, 0, 108, 1},
+                 {0x04000440, 0, 128, 1},
                  {0x04000440, 0, 126, 0}, {0x00000880, 1, 128, 0}};
     for (const Case& c : cases) {
         Harness h;
@@ -332,7 +360,9 @@ TEST(Group16_106, InteractionBySubType) {
         h.args({ps, 0x400, obj}).sets({reg::v0}).call(func_80250198);
         const uint32_t expected = (flags & 0x1000) ? 7 : (flags & 0x4000) ? 9 : 0;
         EXPECT_EQ(h.v0(), expected) << flags;
-        EXPECT_EQ(call_log().size(), 1u);
+        ASSERT_EQ(call_log().size(), 1u);
+        EXPECT_EQ(call_log()[0].a[0], ps);
+        EXPECT_EQ(call_log()[0].a[1], obj);
         if (flags == 0) {
             EXPECT_EQ(apart.calls()[0].a[1], obj);
             EXPECT_EQ(bits_to_f32(apart.calls()[0].a[2]), 2.0f);

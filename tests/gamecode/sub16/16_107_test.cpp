@@ -30,7 +30,7 @@ TEST(Group16_107, WarpRequestKinds) {
     struct Case {
         uint32_t level, area_number, node;
         uint8_t kind;
-    } cases[] = {{9, 2, 10, 3}, {9, 1, 10, 2}, {8, 2, 10, 1}, {9, 2, 248, 1}, {9, 2, 0x10005, 3}, {9, 2, 0xFFFF, 3}};
+    } cases[] = {{9, 2, 10, 3}, {9, 1, 10, 2}, {8, 2, 10, 1}, {9, 2, 248, 1}, {9, 2, 247, 3}, {9, 2, 0x10005, 3}, {9, 2, 0xFFFF, 3}};
     for (const Case& c : cases) {
         Harness h;
         set_s16(h, 0x8032DDF8, 9);
@@ -106,6 +106,7 @@ TEST(Group16_107, PendingWarpActsByOperation) {
         int32_t code;
     } cases[] = {
         {"ended by the byte", 0x13, 1, 0, {fn::func_802D8D90, fn::func_8024978C}, -9},
+        {"the byte without bit 0x10", 0x20, 1, 1, {fn::func_802D8D90, fn::func_8024978C}, -2},
         {"ended by the word", 25, 0, 1, {fn::func_802D8D90, fn::func_8024978C}, -8},
         {"ended by the word, other", 20, 0, 1, {fn::func_802D8D90, fn::func_8024978C}, -2},
         {"20", 20, 0, 0, {fn::func_802D8D90, fn::func_80279BC8, fn::func_8024978C}, -3},
@@ -208,7 +209,7 @@ TEST(Group16_107, InstantWarpByTheFloor) {
         uint8_t active;
         bool warps;
     } cases[] = {{9, 28, 0, 1, true}, {9, 26, 0, 1, false}, {9, 31, 0, 1, false}, {9, 28, 0, 0, false},
-                 {6, 28, 69, 1, true}, {6, 28, 70, 1, false}};
+                 {6, 28, 69, 1, true}, {6, 28, 70, 1, false}, {9, 27, 0, 1, true}, {9, 30, 0, 1, true}};
     for (const Case& c : cases) {
         Fake<fn::func_8027A010> count([&](uint8_t*, velkor_context* ctx) { answer(ctx, c.count); });
         Fake<fn::func_8027B0C0> change([](uint8_t* r, velkor_context*) { sw(r, 0x8032DDCC, new_area); });
@@ -225,7 +226,9 @@ TEST(Group16_107, InstantWarpByTheFloor) {
         h.rdram.write_words(area + 0x24, {camera});
         h.rdram.write_words(new_area + 0x24, {new_camera});
         set_s16(h, camera + 2, 0x1234);
-        h.rdram.write(table + 8, {c.active, 3, 0, 10, 0xFF, 0xEC, 0, 30}); // entry 1: (10, -20, 30)
+        // the entry of types 27-30, entry 1 for the others: (10, -20, 30)
+        const uint32_t entry = c.type >= 27 && c.type <= 30 ? static_cast<uint32_t>(c.type - 27) : 1;
+        h.rdram.write(table + 8 * entry, {c.active, 3, 0, 10, 0xFF, 0xEC, 0, 30});
         h.rdram.write_f32(ps + 0x3C, 100.0f);
         h.call(func_8024A374, {{ps, 0xC8}, {body, 0x260}, {new_camera, 4}, {0x8032DDCC, 4}});
         if (c.level == 6) {

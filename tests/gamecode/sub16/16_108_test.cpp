@@ -27,6 +27,7 @@ TEST(Group16_108, MusicDipSwitchesOnlyOnChanges) {
         float z;
         fn::Id call; // fn::count none
         uint8_t active_after;
+        bool floor = true;
     } cases[] = {
         {"enters the place", 6, 2, 69, 6, 0, -100, fn::func_80321E48, 1},
         {"stays there", 6, 2, 69, 6, 1, -100, fn::count, 1},
@@ -35,6 +36,9 @@ TEST(Group16_108, MusicDipSwitchesOnlyOnChanges) {
         {"another room", 6, 2, 10, 5, 0, -100, fn::count, 0},
         {"another area", 6, 1, 10, 6, 0, -100, fn::count, 0},
         {"another level", 7, 2, 10, 6, 0, -100, fn::count, 0},
+        {"z at the bound leaves", 6, 2, 69, 6, 1, -50, fn::func_80321F48, 0},
+        {"a negative count is below 70", 6, 2, -1, 6, 0, -100, fn::func_80321E48, 1},
+        {"no floor leaves", 6, 2, 69, 6, 1, -100, fn::func_80321F48, 0, false},
     };
     for (const Case& c : cases) {
         Fake<fn::func_80321E48> lower;
@@ -44,7 +48,7 @@ TEST(Group16_108, MusicDipSwitchesOnlyOnChanges) {
         set_s16(h, 0x8032DDF8, c.level);
         set_s16(h, 0x8033BACA, c.area);
         set_s16(h, ps + 0xAA, c.count);
-        h.rdram.write_words(ps + 0x68, {floor_surface});
+        h.rdram.write_words(ps + 0x68, {c.floor ? floor_surface : 0u});
         h.rdram.write(floor_surface + 5, {c.room});
         h.rdram.write_f32(ps + 0x44, c.z);
         h.rdram.write_f32(0x80335B90, -50.0f);
@@ -70,7 +74,7 @@ TEST(Group16_108, SecondaryMusicSlot) {
         uint16_t old;
         uint32_t number;
         bool stops_old;
-    } cases[] = {{0xFFFF, 5, false}, {7, 5, true}, {5, 5, false}, {7, 0x10005, true}};
+    } cases[] = {{0xFFFF, 5, false}, {7, 5, true}, {5, 5, false}, {7, 0x10005, true}, {5, 0x10005, false}};
     for (const Case& c : cases) {
         Fake<fn::func_803219AC> start;
         Fake<fn::func_80321BAC> stop;

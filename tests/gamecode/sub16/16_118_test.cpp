@@ -36,6 +36,8 @@ TEST(Group16_118, StandingStepOnAFloorThatDoesNotPush) {
     EXPECT_EQ(speed.calls()[0].a[0], ps);
     EXPECT_EQ(bits_to_f32(speed.calls()[0].a[1]), 0.0f);
     EXPECT_TRUE(ground.calls().empty());
+    EXPECT_EQ(current.calls()[0].a[0], ps);
+    EXPECT_EQ(belt.calls()[0].a[0], ps);
     ASSERT_EQ(copy.calls().size(), 1u);
     EXPECT_EQ(copy.calls()[0].a[0], body + 0x20);
     EXPECT_EQ(copy.calls()[0].a[1], ps + 0x3C);
@@ -53,8 +55,10 @@ TEST(Group16_118, StandingStepOnAPushingFloorTakesTheGroundStep) {
         h.rdram.write_f32(ps + 0x40, 300.0f);
         h.args({ps}).sets({reg::v0}).call(func_80255A34);
         EXPECT_EQ(h.v0(), 2u);
-        EXPECT_EQ(current.calls().size(), 1u); // both floor routines run
-        EXPECT_EQ(belt.calls().size(), 1u);
+        ASSERT_EQ(current.calls().size(), 1u); // both floor routines run
+        ASSERT_EQ(belt.calls().size(), 1u);
+        EXPECT_EQ(current.calls()[0].a[0], ps);
+        EXPECT_EQ(belt.calls()[0].a[0], ps);
         EXPECT_EQ(ground.calls()[0].a[0], ps);
         EXPECT_EQ(h.rdram.f32(ps + 0x40), 300.0f);
     }
@@ -71,16 +75,21 @@ TEST(Group16_118, GravityByState) {
         {"0x00880898 clamped", 0x00880898, 0, 0, 0, -74.5f, -75.0f},
         {"0x00880898", 0x00880898, 0, 0, 0, 10.0f, 9.0f},
         {"two a frame", 0x03000888, 0, 0, 0, 10.0f, 8.0f},
+        {"two a frame, 0x018008AA", 0x018008AA, 0, 0, 0, 10.0f, 8.0f},
         {"two a frame, 0x1535", 0x00001535, 0, 0, 0, -74.0f, -75.0f},
         {"the game's rate", 0x010208B7, 0, 0, 0, -64.0f, -65.0f},
         {"the game's rate, 0x1904", 0x00001904, 0, 0, 0, 0.0f, -1.5f},
         {"the state's rate", 0x010208B8, 0, 0, 0, 0.0f, -0.25f},
         {"hovering", 0x02000880, 0, 0, 1, 40.0f, 10.0f},
         {"metal", 0x00004000, 0, 0, 0, -15.9f, -16.0f},
+        {"metal unclamped", 0x00004000, 0, 0, 0, 0.0f, -0.5f},
         {"gliding", 0x00000880, 0x08, 0x0080, 0, -36.0f, -37.5f},
         {"gliding slowly", 0x00000880, 0x08, 0x0080, 0, -10.0f, -12.0f},
         {"gliding fast", 0x00000880, 0x08, 0x0080, 0, -50.0f, -48.0f},
         {"rising: plain gravity", 0x00000880, 0x08, 0x0080, 0, 5.0f, 1.0f},
+        {"at rest: plain gravity", 0x00000880, 0x08, 0x0080, 0, 0.0f, -4.0f},
+        {"no glide without the input", 0x00000880, 0x08, 0x0000, 0, -10.0f, -14.0f},
+        {"the falling state at rest: plain gravity", 0x108008A4, 0, 0, 0, 0.0f, -4.0f},
         {"plain", 0x00000880, 0, 0, 0, -73.0f, -75.0f},
     };
     for (const Case& c : cases) {
@@ -97,8 +106,11 @@ TEST(Group16_118, GravityByState) {
         h.rdram.write_words(ps + 0x98, {body_state});
         h.args({ps}).call(func_8025661C, {player_area, {body_state + 7, 1}});
         EXPECT_FLOAT_EQ(h.rdram.f32(ps + 0x4C), c.expected) << c.what;
-        EXPECT_EQ(h.rdram.byte(body_state + 7), c.flags != 0 && c.vy < 0 ? 1u : 0u) << c.what;
+        EXPECT_EQ(h.rdram.byte(body_state + 7), c.flags != 0 && c.vy < 0 && c.input != 0 ? 1u : 0u) << c.what;
         EXPECT_TRUE(fall.calls().empty());
+        for (const auto& call : hover.calls()) {
+            EXPECT_EQ(call.a[0], ps);
+        }
     }
 }
 

@@ -107,6 +107,9 @@ TEST(Group16_119, WalkingSpeedTowardTheIntent) {
         {"from standing", 0, 40, 0, 0, 0.9f, 2, 0.5f},
         {"accelerating", 0, 40, 0, 21.5f, 0.9f, 2, 21.5f + 2.0f - 0.5f},
         {"capped at 48", 0, 40, 0, 31, 0.9f, 20, 48},
+        {"at the target accelerates", 0, 21.5f, 0, 21.5f, 0.9f, 2, 23},
+        {"at the normal limit slows down", 0, 10, 0, 20, 0.8f, 2, 19},
+        {"tiredness 10 keeps the target", 0, 40, 10, 21.5f, 0.9f, 2, 23},
     };
     for (const Case& c : cases) {
         GroundFakes fakes(0, 0);
@@ -155,6 +158,9 @@ TEST(Group16_119, SlopePushOnTheForwardSpeed) {
         {"class 21 has no push", 1, 21, 0, 0, 10, true},
         {"class 0", 1, 0, 0, 0, 13, true},
         {"state 0x00020464 uses class 0", 1, 19, 0x00020464, 0, 13, false},
+        {"state 0x00020465 uses class 0", 1, 19, 0x00020465, 0, 13, false},
+        {"facing downhill the other way", 1, 19, 0, -0x3FFF, 12, true},
+        {"facing uphill the other way", 1, 19, 0, -0x4000, 8, true},
     };
     for (const Case& c : cases) {
         GroundFakes fakes(c.is_slope, c.cls);
@@ -192,6 +198,10 @@ TEST(Group16_119, SlideFrameTurnsTheFacingWithTheSlide) {
         {-0x0100, 0, 0, false},
         {-0x5000, 0, -0x5200, true},
         {0, 0, 0, false},
+        {0x7FFF, 0, -0x8000, true},
+        {-0x4001, 0, -0x4201, true},
+        // the difference and the new facing wrap: 0x7000 + (0x2000 - 512)
+        {-0x7000, 0x7000, -0x7200, false},
     };
     for (const Case& c : cases) {
         std::vector<int16_t> angles = {0x4000, c.direction};
@@ -344,6 +354,9 @@ TEST(Group16_119, WalkAnimationByGait) {
         {2, 7, 0, 1, 22, 7 << 16, 12, 62},   {1, 2.5f, 0, 0, 24, 0x28000, 12, 62},
         {0, 1, 0.5f, 0, 24, 2 << 16, 12, 62}, {1, 4, 0, 1, 22, 4 << 16, 12, 62},
         {2, 10, 0, 2, 23, 5 << 16, 10, 49},  {1, 10, 0, 1, 22, 10 << 16, 12, 62},
+        // the gait keeps at each limit: 6, 3, 11 and 8
+        {0, 6, 0, 0, 24, 6 << 16, 12, 62},   {1, 3, 0, 1, 22, 3 << 16, 12, 62},
+        {1, 11, 0, 1, 22, 11 << 16, 12, 62}, {2, 8, 0, 2, 23, 4 << 16, 10, 49},
     };
     for (const Case& c : cases) {
         Fake<fn::func_80250B04> start;
@@ -355,9 +368,11 @@ TEST(Group16_119, WalkAnimationByGait) {
         h.args({ps}).call(func_80265B1C, {player_area});
         EXPECT_EQ(static_cast<int16_t>(h.rdram.half(ps + 0x1A)), c.gait_after) << c.gait << " " << c.intent;
         ASSERT_EQ(start.calls().size(), 1u);
+        EXPECT_EQ(start.calls()[0].a[0], ps);
         EXPECT_EQ(start.calls()[0].a[1], c.animation) << c.gait << " " << c.intent;
         EXPECT_EQ(start.calls()[0].a[2], c.step) << c.gait << " " << c.intent;
         ASSERT_EQ(steps.calls().size(), 1u);
+        EXPECT_EQ(steps.calls()[0].a[0], ps);
         EXPECT_EQ(steps.calls()[0].a[1], c.frame1);
         EXPECT_EQ(steps.calls()[0].a[2], c.frame2);
     }

@@ -34,6 +34,8 @@ struct Rig {
         std::vector<uint32_t> v;
         for (const auto& c : set.calls()) {
             v.push_back(c.a[1]);
+            EXPECT_EQ(c.a[0], ps);
+            EXPECT_EQ(c.a[2], 0u);
         }
         return v;
     }
@@ -126,12 +128,14 @@ TEST(Group16_120, HandlersWithTheCommonExits) {
             rig.h.args({ps}).sets({reg::v0}).call(c.handler, {player_area, {body + 0x1C, 2}});
             EXPECT_EQ(rig.h.rdram.half(ps + 2), c.input_after);
             ASSERT_EQ(rig.common.calls().size(), 1u);
+            EXPECT_EQ(rig.common.calls()[0].a[0], ps);
             EXPECT_EQ(rig.common.calls()[0].a[1], c.exit_code);
             EXPECT_EQ(rig.h.v0(), exits);
             if (exits) {
                 EXPECT_TRUE(rig.play.calls().empty());
                 continue;
             }
+            EXPECT_EQ(rig.play.calls()[0].a[0], ps);
             EXPECT_EQ(rig.play.calls()[0].a[1], c.animation);
             EXPECT_EQ(rig.entered(), std::vector<uint32_t>{c.next});
             EXPECT_EQ(rig.h.rdram.half(body + 0x1C), c.handler == func_80262E20 ? 0x9234u : 0x1234u);
@@ -157,6 +161,8 @@ TEST(Group16_120, IdleSequence) {
         {"end of the first part", 0, 90, 0, 1, 1, {}, {}, 0},
         {"second part, frame 25", 1, 25, 0, 0, 1, {0x062C0081}, {}, 0},
         {"second part, frame 26", 1, 26, 0, 1, 1, {}, {}, 0},
+        {"second part, frame 9", 1, 9, 0, 1, 1, {0x062C0081}, {}, 0},
+        {"second part, frame 44", 1, 44, 0, 1, 1, {0x062C0081}, {}, 0},
         {"an input ends it", 1, 25, 0x0001, 0, 2, {}, {}, 0},
         {"the last part ends", 2, 0, 0, 1, 2, {}, {0x0C400201}, 0},
         {"exit by 0x0400", 0, 49, 0x0404, 0, 0, {}, {0x00020226}, 0},
@@ -192,6 +198,7 @@ TEST(Group16_120, PreCheckOfTheStationaryStates) {
         int16_t value;
         std::vector<fn::Id> calls;
         uint32_t entered;
+        int16_t water = 900; // deep means below water - 100
     } cases[] = {
         {"deep under water", 799, 0x0C400201, 0, 0, {fn::func_802521A0, fn::func_80253488}, 0},
         {"deep, state 0x1325", 799, 0x00001325, 0, 0, {fn::func_8024983C, fn::func_802521A0, fn::func_80253488}, 0},
@@ -199,6 +206,10 @@ TEST(Group16_120, PreCheckOfTheStationaryStates) {
         {"state 0x0002020E", 900, 0x0002020E, 0, 0, {}, 0},
         {"value 256", 900, 0x0C400201, 0, 256, {}, 0},
         {"value 255", 900, 0x0C400201, 0, 255, {fn::func_802521A0, fn::func_80253178}, 0x00021311},
+        {"value -1 is below 256", 900, 0x0C400201, 0, -1, {fn::func_802521A0, fn::func_80253178}, 0x00021311},
+        // the water height is signed: 50 below a surface at -500 is not deep
+        {"water -500, y -550", -550, 0x0C400201, 0, 0, {fn::func_802521A0, fn::func_80253178}, 0x00021311, -500},
+        {"water -500, y -601", -601, 0x0C400201, 0, 0, {fn::func_802521A0, fn::func_80253488}, 0, -500},
     };
     for (const Case& c : cases) {
         Fake<fn::func_8024983C> music;
@@ -207,7 +218,7 @@ TEST(Group16_120, PreCheckOfTheStationaryStates) {
         Fake<fn::func_80253178> change([](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, 1); });
         Harness h;
         h.rdram.write_f32(ps + 0x40, c.y);
-        h.rdram.write(ps + 0x76, {0x03, 0x84}); // water at 900: deep means below 800
+        h.rdram.write(ps + 0x76, {static_cast<uint8_t>(static_cast<uint16_t>(c.water) >> 8), static_cast<uint8_t>(c.water)});
         h.rdram.write_words(ps + 0x0C, {c.code});
         h.rdram.write(ps + 2, {static_cast<uint8_t>(c.input >> 8), static_cast<uint8_t>(c.input)});
         h.rdram.write(ps + 0xAE, {static_cast<uint8_t>(c.value >> 8), static_cast<uint8_t>(c.value)});
@@ -218,8 +229,14 @@ TEST(Group16_120, PreCheckOfTheStationaryStates) {
         }
         EXPECT_EQ(seen, c.calls) << c.what;
         EXPECT_EQ(h.v0(), c.calls.empty() ? 0u : 1u) << c.what;
+        for (const auto& call : call_log()) {
+            if (call.callee != fn::func_8024983C) {
+                EXPECT_EQ(call.a[0], ps) << c.what;
+            }
+        }
         if (c.entered != 0) {
             EXPECT_EQ(change.calls()[0].a[1], c.entered) << c.what;
+            EXPECT_EQ(change.calls()[0].a[2], 0u) << c.what;
         }
         if (!music.calls().empty()) {
             EXPECT_EQ(music.calls()[0].a[0], 0u);

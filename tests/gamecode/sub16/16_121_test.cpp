@@ -21,8 +21,17 @@ std::vector<uint32_t> entered(const Fake<fn::func_80252CF4>& set) {
     std::vector<uint32_t> v;
     for (const auto& c : set.calls()) {
         v.push_back(c.a[1]);
+        EXPECT_EQ(c.a[0], ps);
+        EXPECT_EQ(c.a[2], 0u);
     }
     return v;
+}
+
+// Every call the handler made took the state in a0.
+void expect_calls_on_the_state() {
+    for (const auto& call : call_log()) {
+        EXPECT_EQ(call.a[0], ps) << call.callee;
+    }
 }
 
 } // namespace
@@ -36,6 +45,7 @@ TEST(Group16_121, PreCheckOfTheMovingStates) {
         int16_t value;
         fn::Id call;
         uint32_t entered, result;
+        int16_t water = 900;
     } cases[] = {
         {"deep under water", 799, 0, 0, 0, fn::func_80253488, 0, 1},
         {"0x0400 before 0x0040", 900, 0, 0x0440, 0, fn::func_80253178, 0x00020226, 1},
@@ -44,13 +54,18 @@ TEST(Group16_121, PreCheckOfTheMovingStates) {
         {"locked state", 900, 0x00020000, 0x0400, 0, fn::count, 0, 0},
         {"value 256", 900, 0, 0, 256, fn::count, 0, 0},
         {"otherwise", 900, 0, 0, 10, fn::func_80253178, 0x00021311, 1},
+        {"100 below the surface is not deep", 800, 0, 0, 10, fn::func_80253178, 0x00021311, 1},
+        {"value 255", 900, 0, 0, 255, fn::func_80253178, 0x00021311, 1},
+        // the water height is signed: 50 below a surface at -500 is not deep
+        {"water -500, y -550", -550, 0, 0, 256, fn::count, 0, 0, -500},
+        {"water -500, y -601", -601, 0, 0, 256, fn::func_80253488, 0, 1, -500},
     };
     for (const Case& c : cases) {
         Fake<fn::func_80253488> surface([](uint8_t*, velkor_context* ctx) { answer(ctx, 1); });
         Fake<fn::func_80253178> change([](uint8_t*, velkor_context* ctx) { answer(ctx, 1); });
         Harness h;
         h.rdram.write_f32(ps + 0x40, c.y);
-        set_s16(h, ps + 0x76, 900);
+        set_s16(h, ps + 0x76, c.water);
         h.rdram.write_words(ps + 0x0C, {c.code});
         set_s16(h, ps + 0x02, static_cast<int16_t>(c.input));
         set_s16(h, ps + 0xAE, c.value);
@@ -62,6 +77,7 @@ TEST(Group16_121, PreCheckOfTheMovingStates) {
         }
         ASSERT_EQ(call_log().size(), 1u) << c.what;
         EXPECT_EQ(call_log()[0].callee, c.call) << c.what;
+        EXPECT_EQ(call_log()[0].a[0], ps) << c.what;
         if (c.entered != 0) {
             EXPECT_EQ(change.calls()[0].a[1], c.entered) << c.what;
             EXPECT_EQ(change.calls()[0].a[2], 0u);
@@ -88,6 +104,7 @@ TEST(Group16_121, DeceleratingWalk) {
         {"backward -5 stops", 0, 0, 0, -5, 2, {}, 0, 0, false, true},
         {"backward -20", 0, 0, 0, -20, 2, {}, -12, 0, false, true},
         {"ground lost", 0, 0, 0, 3, 0, {0x0100088C}, 3, 0, true, false},
+        {"at rest: slowed", 0, 1, 0, 0, 1, {}, 0, 0x01, true, false},
     };
     for (const Case& c : cases) {
         Fake<fn::func_80265458> floor_test([&](uint8_t*, velkor_context* ctx) { answer(ctx, c.floor_exit); });
@@ -101,6 +118,7 @@ TEST(Group16_121, DeceleratingWalk) {
         set_s16(h, ps + 0x02, static_cast<int16_t>(c.input));
         h.rdram.write_f32(ps + 0x54, c.speed);
         h.args({ps}).sets({reg::v0}).call(func_802665B4, {player_area});
+        expect_calls_on_the_state();
         EXPECT_EQ(entered(set), c.entered) << c.what;
         EXPECT_EQ(h.v0(), c.entered.empty() || c.ground == 0 ? 0u : 1u) << c.what;
         EXPECT_EQ(h.rdram.f32(ps + 0x54), c.speed_after) << c.what;
@@ -126,6 +144,7 @@ TEST(Group16_121, SlidesToAStop) {
         h.args({ps}).sets({reg::v0}).call(func_80268BFC);
         EXPECT_EQ(h.v0(), 0u);
         ASSERT_EQ(slide.calls().size(), 1u);
+        EXPECT_EQ(slide.calls()[0].a[0], ps);
         EXPECT_EQ(slide.calls()[0].a[1], 116u);
         EXPECT_EQ(slide.calls()[0].a[2], 100u);
         EXPECT_EQ(slide.calls()[0].a[3], 0u);
@@ -138,6 +157,7 @@ TEST(Group16_121, SlidesToAStop) {
         h.rdram.write_words(ps + 0x88, {body});
         set_s16(h, body + 0x1C, 0x1000);
         h.args({ps}).sets({reg::v0}).call(func_802691D8, {{body + 0x1C, 2}});
+        expect_calls_on_the_state();
         EXPECT_EQ(h.v0(), exits);
         EXPECT_EQ(stop.calls().size(), exits ? 0u : 1u);
         if (!exits) {
@@ -173,6 +193,7 @@ TEST(Group16_121, BrakingSequence) {
         {0, 1, 10, 10 - 0.5f * 6, 65, {}},
         {5, 1, 10, 10 - 0.5f * 1, 65, {}},
         {5, 1, 1.2f, 0.25f, 65, {}}, // below 1.0: the game's floor value
+        {5, 1, 1.5f, 1.0f, 65, {}},  // 1.0 is kept
         {6, 1, 10, 10, 64, {}},
         {11, 1, 10, 10, 64, {}},
         {12, 1, 10, 10, 0, {0x08000234}},
@@ -190,6 +211,7 @@ TEST(Group16_121, BrakingSequence) {
         h.rdram.write_f32(0x80336B04, 0.5f);
         h.rdram.write_f32(0x80336B08, 0.25f);
         h.args({ps, 65, 64, 0x08000234}).stack_args({0x010008A1}).sets({reg::v0}).call(func_80269640, {player_area});
+        expect_calls_on_the_state();
         EXPECT_EQ(h.rdram.half(ps + 0x1A), static_cast<uint16_t>(c.count + 1)) << c.count;
         EXPECT_FLOAT_EQ(h.rdram.f32(ps + 0xC0), c.gauge_after) << c.count;
         EXPECT_EQ(entered(set), c.entered) << c.count;

@@ -42,6 +42,7 @@ struct Rig {
         std::vector<uint32_t> v;
         for (const auto& c : play.calls()) {
             v.push_back(c.a[1]);
+            EXPECT_EQ(c.a[0], ps);
         }
         return v;
     }
@@ -49,6 +50,7 @@ struct Rig {
         std::vector<std::pair<uint32_t, uint32_t>> v;
         for (const auto& c : set.calls()) {
             v.emplace_back(c.a[1], c.a[2]);
+            EXPECT_EQ(c.a[0], ps);
         }
         return v;
     }
@@ -56,10 +58,16 @@ struct Rig {
         std::vector<uint32_t> v;
         for (const auto& c : sound.calls()) {
             v.push_back(c.a[0]);
+            EXPECT_EQ(c.a[1], body + 0x54); // at the character's object
         }
         return v;
     }
-    void call(velkor_func_t* f) { h.args({ps}).sets({reg::v0}).call(f, {player_area, objects, {body_state, 0x28}}); }
+    void call(velkor_func_t* f) {
+        h.args({ps}).sets({reg::v0}).call(f, {player_area, objects, {body_state, 0x28}});
+        for (const auto& c : settle.calls()) {
+            EXPECT_EQ(c.a[0], ps);
+        }
+    }
 };
 
 } // namespace
@@ -85,6 +93,7 @@ TEST(Group16_122, ReadingSequences) {
         EXPECT_EQ(rig.h.rdram.half(ps + 0x2E), 0x2345u);
         EXPECT_EQ(rig.animations(), std::vector<uint32_t>{c.animation});
         ASSERT_EQ(sequence.calls().size(), 1u);
+        EXPECT_EQ(sequence.calls()[0].a[0], ps);
         EXPECT_EQ(sequence.calls()[0].a[1], c.kind);
         EXPECT_EQ(rig.h.rdram.byte(body_state + 6), c.body_case) << c.counter;
         const bool placed_directly = c.handler == func_802584DC;
@@ -100,7 +109,8 @@ TEST(Group16_122, RaisingTheValueThenTheWarp) {
         float value, value_after;
         bool once_sound, warp;
         int16_t sub_after;
-    } cases[] = {{1, 50, 55, false, false, 1}, {1, 100, 105, true, false, 1}, {1, 175, 180, true, true, 2}, {2, 180, 180, false, false, 2}};
+    } cases[] = {{1, 50, 55, false, false, 1}, {1, 100, 105, true, false, 1}, {1, 175, 180, true, true, 2}, {2, 180, 180, false, false, 2},
+                 {1, 174, 179, true, false, 1}};
     for (const Case& c : cases) {
         Rig rig;
         Fake<fn::func_80251120> once;
@@ -110,9 +120,13 @@ TEST(Group16_122, RaisingTheValueThenTheWarp) {
         rig.h.rdram.write_f32(ps + 0xC0, c.value);
         rig.call(func_80258964);
         EXPECT_EQ(rig.h.rdram.f32(ps + 0xC0), c.value_after);
-        EXPECT_EQ(once.calls().size(), c.once_sound ? 1u : 0u);
-        EXPECT_EQ(warp.calls().size(), c.warp ? 1u : 0u);
+        ASSERT_EQ(once.calls().size(), c.once_sound ? 1u : 0u);
+        if (c.once_sound) {
+            EXPECT_EQ(once.calls()[0].a, (std::array<uint32_t, 4>{ps, 0x2410C081, 0x10000, once.calls()[0].a[3]}));
+        }
+        ASSERT_EQ(warp.calls().size(), c.warp ? 1u : 0u);
         if (c.warp) {
+            EXPECT_EQ(warp.calls()[0].a[0], ps);
             EXPECT_EQ(warp.calls()[0].a[1], 18u);
         }
         EXPECT_EQ(static_cast<int16_t>(rig.h.rdram.half(ps + 0x18)), c.sub_after);
@@ -183,8 +197,10 @@ TEST(Group16_122, FourStepSequenceKeepsTheCharacterInPlace) {
         int16_t sub_after;
         std::vector<uint32_t> animations;
         bool spawned, done;
+        uint32_t argument = 0; // bit 0x02 turns the character half round at the start
     } cases[] = {{0, 0, 0, 1, {156}, false, false}, {1, 0, 0, 1, {}, false, false}, {1, 0, 1, 2, {}, true, false},
-                 {2, 69, 0, 2, {}, false, false}, {2, 70, 0, 3, {157}, false, false}, {3, 0, 1, 3, {}, false, true}};
+                 {2, 69, 0, 2, {}, false, false}, {2, 70, 0, 3, {157}, false, false}, {3, 0, 1, 3, {}, false, true},
+                 {0, 0, 0, 1, {156}, false, false, 0x02}, {0, 0, 0, 1, {156}, false, false, 0xFD}};
     for (const Case& c : cases) {
         Rig rig;
         rig.ended = c.ended;
@@ -195,6 +211,8 @@ TEST(Group16_122, FourStepSequenceKeepsTheCharacterInPlace) {
         set_s16(rig.h, ps + 0x18, c.sub_state);
         set_s16(rig.h, ps + 0x1A, c.counter);
         rig.h.rdram.write_words(obj + 0xC8, {0x1000});
+        rig.h.rdram.write_words(ps + 0x1C, {c.argument});
+        set_s16(rig.h, ps + 0x2E, 0x0777);
         rig.h.rdram.write_f32(ps + 0x3C, 11.0f);
         rig.h.rdram.write_f32(ps + 0x44, 22.0f);
         if (c.sub_state != 0) {
@@ -203,6 +221,8 @@ TEST(Group16_122, FourStepSequenceKeepsTheCharacterInPlace) {
         }
         rig.call(func_80258DAC);
         EXPECT_EQ(static_cast<int16_t>(rig.h.rdram.half(ps + 0x18)), c.sub_after);
+        // the yaw along the object's at the start only, half round with argument bit 0x02
+        EXPECT_EQ(rig.h.rdram.half(ps + 0x2E), c.sub_state != 0 ? 0x0777u : (c.argument & 2) ? 0x9000u : 0x1000u);
         EXPECT_EQ(rig.animations(), c.animations);
         EXPECT_EQ(spawn.calls().size(), c.spawned ? 1u : 0u);
         if (c.spawned) {
@@ -258,16 +278,21 @@ TEST(Group16_122, MarkedObjectThenWait) {
 }
 
 TEST(Group16_122, LandingStepAndTheFlaggedAnimation) {
-    for (float y : {799.0f, 800.0f}) {
+    // the water height is signed: a surface at -500 puts the limit at -600
+    for (auto [surface, y, deep] : {std::tuple{900, 799.0f, true}, std::tuple{900, 800.0f, false},
+                                    std::tuple{-500, -550.0f, false}, std::tuple{-500, -601.0f, true}}) {
         Fake<fn::func_80258B24> landing;
         Fake<fn::func_80253488> water;
         Harness h;
         h.rdram.write_f32(ps + 0x40, y);
-        set_s16(h, ps + 0x76, 900);
+        set_s16(h, ps + 0x76, static_cast<int16_t>(surface));
         h.args({ps}).sets({reg::v0}).call(func_80259FCC);
         EXPECT_EQ(h.v0(), 0u);
         EXPECT_EQ(landing.calls()[0].a, (std::array<uint32_t, 4>{ps, 0x1333, 86, 0}));
-        EXPECT_EQ(water.calls().size(), y < 800.0f ? 1u : 0u);
+        ASSERT_EQ(water.calls().size(), deep ? 1u : 0u) << y;
+        if (deep) {
+            EXPECT_EQ(water.calls()[0].a[0], ps);
+        }
     }
     struct Case {
         int16_t frame;

@@ -65,14 +65,19 @@ TEST(Group16_123, DispatcherByStateCode) {
 }
 
 TEST(Group16_123, UnderWaterTest) {
-    for (auto [y, enters] : {std::pair{799.0f, true}, std::pair{800.0f, false}}) {
+    // the water height is signed: a surface at -500 puts the limit at -600
+    for (auto [water, y, enters] : {std::tuple{900, 799.0f, true}, std::tuple{900, 800.0f, false},
+                                    std::tuple{-500, -550.0f, false}, std::tuple{-500, -601.0f, true}}) {
         Fake<fn::func_80253488> surface([](uint8_t*, velkor_context* ctx) { answer(ctx, 1); });
         Harness h;
         h.rdram.write_f32(ps + 0x40, y);
-        set_s16(h, ps + 0x76, 900);
+        set_s16(h, ps + 0x76, static_cast<int16_t>(water));
         h.args({ps}).sets({reg::v0}).call(func_80260568);
         EXPECT_EQ(h.v0(), enters ? 1u : 0u);
-        EXPECT_EQ(surface.calls().size(), enters ? 1u : 0u);
+        ASSERT_EQ(surface.calls().size(), enters ? 1u : 0u);
+        if (enters) {
+            EXPECT_EQ(surface.calls()[0].a[0], ps);
+        }
     }
 }
 
@@ -99,6 +104,12 @@ TEST(Group16_123, HangingHandler) {
         {"0x0001 too early", 0x0001, 200, 0.9f, 8, 0, 950, 0, 0, fn::count, 0x54F, 0},
         {"low behind", 0, 200, 0.9f, 0, 0, 950, 0, 0, fn::count, 0x54F, 0},
         {"stays", 0, 100, 0.9f, 0, 0, 950, 0, 0, fn::count, 0, 0},
+        {"a gap of 160 is near", 0x0002, 160, 0.9f, 0, 0, 950, 0, 0, fn::count, 0x54F, 0},
+        {"100 above behind stays", 0, 200, 0.9f, 0, 0, 900, 0, 0, fn::count, 0, 0},
+        {"a floor normal at the limit stays", 0, 100, 0.5f, 0, 0, 950, 0, 0, fn::count, 0, 0},
+        {"0x0001 at the other quarter", 0x0001, 200, 0.9f, 9, -0x4000, 900, 0, 0, fn::count, 0x54C, 0},
+        {"0x0001 facing away the other way", 0x0001, 200, 0.9f, 9, -0x4001, 900, 0, 0, fn::func_8025F384, 0, 0},
+        {"0x0001 at 10, not near", 0x0001, 100, 0.9f, 9, 0, 950, 0, 0, fn::count, 0, 0},
     };
     for (const Case& c : cases) {
         Fake<fn::func_8025F384> group_exit([](uint8_t*, velkor_context* ctx) { answer(ctx, 1); });
@@ -122,10 +133,14 @@ TEST(Group16_123, HangingHandler) {
         h.rdram.write_words(body + 0x134, {c.interaction});
         h.rdram.write(ps + 0xB2, {0});
         h.args({ps}).sets({reg::v0}).call(func_8025F6C0, {player_area});
+        for (const auto& call : call_log()) {
+            EXPECT_EQ(call.a[0], ps) << c.what << " " << call.callee;
+        }
         EXPECT_EQ(group_exit.calls().size(), c.exit == fn::count ? 0u : 1u) << c.what;
         ASSERT_EQ(set.calls().size(), c.entered != 0 ? 1u : 0u) << c.what;
         if (c.entered != 0) {
             EXPECT_EQ(set.calls()[0].a[1], c.entered) << c.what;
+            EXPECT_EQ(set.calls()[0].a[2], 0u) << c.what;
         }
         EXPECT_EQ(h.rdram.byte(ps + 0xB2), c.b2_after) << c.what;
         EXPECT_EQ(h.rdram.half(ps + 0x1A), static_cast<uint16_t>(c.counter < 10 ? c.counter + 1 : c.counter));
@@ -134,6 +149,7 @@ TEST(Group16_123, HangingHandler) {
         if (stays) {
             EXPECT_EQ(once.calls().size(), 1u);
             EXPECT_EQ(once.calls()[0].a[1], 0x2408C081u);
+            EXPECT_EQ(once.calls()[0].a[2], 0x20000u);
             EXPECT_EQ(stand.calls().size(), 1u);
             EXPECT_EQ(play.calls()[0].a[1], 51u);
         }
@@ -172,6 +188,10 @@ TEST(Group16_123, AcceleratingStepTowardThePointBehind) {
         h.args({ps}).sets({reg::v0}).call(func_8025ECFC, {player_area, body_area});
         const float s = speed + 1.0f > 4.0f ? 4.0f : speed + 1.0f;
         EXPECT_EQ(h.v0(), 2u);
+        ASSERT_EQ(step.calls().size(), 1u); // the difference moved toward 0 by 2048 either way
+        EXPECT_EQ(step.calls()[0].a, (std::array<uint32_t, 4>{0, 0, 2048, 2048}));
+        ASSERT_EQ(move.calls().size(), 1u);
+        EXPECT_EQ(move.calls()[0].a[0], ps);
         EXPECT_EQ(h.rdram.f32(ps + 0x54), s);
         EXPECT_EQ(h.rdram.half(ps + 0x38), 0x4000u);
         EXPECT_EQ(h.rdram.f32(ps + 0x48), s);

@@ -62,6 +62,7 @@ TEST(Group16_124, DivingFlightByTheAirStepCode) {
         {20, 2, {15}, {}, {77}, false, false},
         {20, 3, {}, {0x0800034B}, {77, 51}, true, false},
         {20, 6, {}, {}, {77}, false, true},
+        {15, 0, {}, {}, {77}, false, false}, // 15 is kept
     };
     for (const Case& c : cases) {
         Fake<fn::func_80251708> speed;
@@ -78,6 +79,11 @@ TEST(Group16_124, DivingFlightByTheAirStepCode) {
         h.rdram.write(camera, {1, 7});
         h.args({ps}).sets({reg::v0}).call(func_8026C5D0);
         EXPECT_EQ(h.v0(), 0u);
+        for (const auto& call : call_log()) {
+            if (call.callee != fn::func_80286188) {
+                EXPECT_EQ(call.a[0], ps) << call.callee;
+            }
+        }
         std::vector<uint32_t> speeds, entered, animations;
         for (const auto& call : speed.calls()) {
             speeds.push_back(static_cast<uint32_t>(bits_to_f32(call.a[1])));
@@ -121,7 +127,9 @@ TEST(Group16_124, WallKickBackExit) {
         EXPECT_EQ(h.rdram.half(ps + 0x2E), c.result ? 0x9000u : 0x1000u);
         ASSERT_EQ(set.calls().size(), c.result);
         if (c.result) {
+            EXPECT_EQ(set.calls()[0].a[0], ps);
             EXPECT_EQ(set.calls()[0].a[1], 0x03000886u);
+            EXPECT_EQ(set.calls()[0].a[2], 0u);
         }
     }
 }
@@ -136,6 +144,9 @@ TEST(Group16_124, State010208B6) {
         h.rdram.write_f32(ps + 0x54, 12.0f);
         h.args({ps}).sets({reg::v0}).call(func_8026D6FC);
         EXPECT_EQ(h.v0(), exits);
+        for (const auto& call : call_log()) {
+            EXPECT_EQ(call.a[0], ps) << call.callee;
+        }
         ASSERT_EQ(air.calls().size(), exits ? 0u : 1u);
         if (!exits) {
             EXPECT_EQ(before.calls().size(), 1u);
@@ -169,6 +180,7 @@ TEST(Group16_124, GlideThroughTheAir) {
         h.args({ps}).sets({reg::v0}).call(func_8026D608, {player_area, {body + 0x1A, 2}});
         EXPECT_EQ(h.v0(), 0u);
         ASSERT_EQ(once.calls().size(), 1u);
+        EXPECT_EQ(once.calls()[0].a[0], ps);
         EXPECT_EQ(once.calls()[0].a[1], 0x2410C081u);
         EXPECT_EQ(once.calls()[0].a[2], 0x20000u);
         EXPECT_EQ(air.calls()[0].a, (std::array<uint32_t, 4>{ps, c.landing, 0x00020461, 45}));

@@ -52,6 +52,13 @@ TEST(Group16_125, StepSequence) {
         {"step 9 ended, plain", 0, 9, 1, 0, 1, 0, 0, 113, 9, 0, 0, 0x0C008220, 1, 0},
         {"step 7: nothing", 0, 7, 0, 0, 0, 0, 0, 0, 7, 0, 0, 0, 0, 0},
         {"step 8: nothing", 0, 8, 0, 0, 0, 0, 0, 0, 8, 0, 0, 0, 0, 0},
+        {"step 10: nothing", 0, 10, 0, 0, 0, 0, 0, 0, 10, 0, 0, 0, 0, 0},
+        {"step 1 at frame 1 asks nothing", 0, 1, 1, 0, 0, 1, 0, 103, 1, 0, 0, 0, 0, 0},
+        {"step 2 at frame -1", 0, 2, -1, 0, 0, 0, 0, 105, 2, 0x100000, 0, 0, 0, 0},
+        {"step 4 at frame 0", 0, 4, 0, 0, 0, 0, 0, 104, 4, 0, 0, 0, 0, 0},
+        {"step 5 at frame 0", 0, 5, 0, 0, 0, 0, 0, 106, 5, 0x100000, 0, 0, 0, 0},
+        {"step 6 at frame -1", 0, 6, -1, 0, 0, 0, 0, 102, 6, 0, 0, 0, 1, 0},
+        {"step 9 at frame 7", 0, 9, 7, 0, 0, 0, 0, 113, 9, 0x400000, 0, 0, 1, 0},
     };
     for (const StepCase& c : cases) {
         Fake<fn::func_802509B8> play([&](uint8_t* r, velkor_context* ctx) {
@@ -72,6 +79,11 @@ TEST(Group16_125, StepSequence) {
         h.rdram.write_words(ps + 0x98, {body_state});
         h.args({ps}).sets({reg::v0}).call(func_80274F10, {player_area, {body + 0x40, 2}, {body_state, 0x28}});
         EXPECT_EQ(h.v0(), c.result) << c.what;
+        for (const auto& call : gvda::testing::call_log()) {
+            if (call.callee != fn::func_8031EB00) {
+                EXPECT_EQ(call.a[0], ps) << c.what << " " << call.callee;
+            }
+        }
         ASSERT_EQ(play.calls().size(), c.animation != 0 ? 1u : 0u) << c.what;
         if (c.animation != 0) {
             EXPECT_EQ(play.calls()[0].a[1], c.animation) << c.what;
@@ -111,9 +123,13 @@ TEST(Group16_125, StateHandler0386) {
         h.rdram.write(ps + 0x02, {static_cast<uint8_t>(c.input >> 8), static_cast<uint8_t>(c.input)});
         h.args({ps}).sets({reg::v0}).call(func_802759B4);
         EXPECT_EQ(h.v0(), c.entered != 0 ? 1u : 0u);
+        for (const auto& call : gvda::testing::call_log()) {
+            EXPECT_EQ(call.a[0], ps) << call.callee;
+        }
         if (c.entered != 0) {
             ASSERT_EQ(set.calls().size(), 1u);
             EXPECT_EQ(set.calls()[0].a[1], c.entered);
+            EXPECT_EQ(set.calls()[0].a[2], 0u);
             EXPECT_TRUE(stationary.calls().empty());
         } else {
             ASSERT_EQ(stationary.calls().size(), 1u);

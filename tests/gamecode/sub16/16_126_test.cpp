@@ -30,13 +30,14 @@ constexpr uint32_t file_copy(uint32_t file, uint32_t copy) { return image + 112 
 struct Eeprom {
     std::array<uint8_t, 512> bytes{};
     int failures = 0;
+    uint32_t error = static_cast<uint32_t>(-1); // what a failed transfer gives
     Fake<fn::osEepromLongRead_velkor> read{[this](uint8_t* r, velkor_context* c) { run(r, c, false); }};
     Fake<fn::osEepromLongWrite_velkor> write{[this](uint8_t* r, velkor_context* c) { run(r, c, true); }};
 
     void run(uint8_t* r, velkor_context* c, bool to_eeprom) {
         if (failures > 0) {
             --failures;
-            sub16::returns_v0(c, static_cast<uint32_t>(-1));
+            sub16::returns_v0(c, error);
             return;
         }
         const uint32_t at = 8 * (gpr(c, reg::a1) & 0xFF), from = gpr(c, reg::a2), count = gpr(c, reg::a3);
@@ -98,13 +99,16 @@ TEST(Group16_126, TransfersTryFourTimesAndGiveTheLastResult) {
         int failures;
         size_t calls;
         uint32_t v0;
+        uint32_t error = 0xFFFFFFFF;
     };
     const Case cases[] = {{false, 0, 1, 0}, {false, 3, 4, 0}, {false, 4, 4, 0xFFFFFFFF},
-                          {true, 0, 1, 0},  {true, 2, 3, 0},  {true, 9, 4, 0xFFFFFFFF}};
+                          {true, 0, 1, 0},  {true, 2, 3, 0},  {true, 9, 4, 0xFFFFFFFF},
+                          {false, 2, 3, 0, 8}, {true, 5, 4, 8, 8}};
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.write << " " << c.failures);
         Eeprom e;
         e.failures = c.failures;
+        e.error = c.error;
         Harness h;
         h.rdram.write({eeprom_present}, {2});
         plant_bytes(h, shared0, 8, 1);
@@ -173,12 +177,15 @@ TEST(Group16_126, RestoringCopiesTheGoodCopyAndStoresOnlyTheRestoredOne) {
         uint32_t file;
         uint32_t good;
         uint32_t good_at, other_at, size, block;
+        bool stale = false; // the good copy's checksum is sealed again before the copy
     };
     const Case cases[] = {
         {true, 0, 0, shared0, shared1, 32, 0x3C},
         {true, 0, 1, shared1, shared0, 32, 0x38},
         {false, 2, 0, file_copy(2, 0), file_copy(2, 1), 56, (112 * 2 + 56) / 8},
         {false, 3, 1, file_copy(3, 1), file_copy(3, 0), 56, 112 * 3 / 8},
+        {true, 0, 1, shared1, shared0, 32, 0x38, true},
+        {false, 1, 0, file_copy(1, 0), file_copy(1, 1), 56, (112 + 56) / 8, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.good_at);
@@ -186,9 +193,12 @@ TEST(Group16_126, RestoringCopiesTheGoodCopyAndStoresOnlyTheRestoredOne) {
         Memory m;
         Harness h;
         h.rdram.write({eeprom_present}, {1});
-        plant_record(h, c.good_at, c.size, c.shared ? 0x4849 : 0x4441, true, 11);
+        plant_record(h, c.good_at, c.size, c.shared ? 0x4849 : 0x4441, !c.stale, 11);
         plant_bytes(h, c.other_at, c.size, 0xEE);
-        const std::vector<uint8_t> good = h.rdram.read(c.good_at, c.size);
+        std::vector<uint8_t> good = h.rdram.read(c.good_at, c.size);
+        const uint16_t sum = checksum_of(h, c.good_at, c.size);
+        good[c.size - 2] = static_cast<uint8_t>(sum >> 8);
+        good[c.size - 1] = static_cast<uint8_t>(sum);
         if (c.shared) {
             h.args({c.good}).call(func_802793FC, {whole_image});
         } else {
@@ -215,7 +225,7 @@ TEST(Group16_126, TheSharedRecordIsStoredOnlyWhenDirty) {
     h.call(func_802794A0);
     EXPECT_TRUE(call_log().empty());
 
-    h.rdram.write({shared_dirty}, {1});
+    h.rdram.write({shared_dirty}, {0x80}); // any non-zero value is dirty
     h.call(func_802794A0, {whole_image, flags});
     EXPECT_EQ(h.rdram.byte(shared_dirty), 0u);
     EXPECT_EQ(valid(h, shared0, 32, 0x4849), 1u);
@@ -280,6 +290,7 @@ TEST(Group16_126, MakingAFileTheMostRecentMovesTheNewerOnesBack) {
         {{3, 2, 1, 0}, 3, {3, 2, 1, 0}, false},
         {{3, 2, 1, 0}, 2, {3, 2, 0, 1}, true},
         {{2, 3, 0, 1}, 0, {0, 3, 1, 2}, true},
+        {{2, 2, 0, 1}, 0, {0, 2, 1, 2}, true}, // a rank equal to the file's stays
     };
     for (const Case& c : cases) {
         Harness h;
@@ -317,7 +328,13 @@ TEST(Group16_126, EveryCourseGetsTheFileEvenWhenTheCalleeUsesA0) {
 
 TEST(Group16_126, ErasingAFileZeroesCopyZeroAndStoresIt) {
     Memory m;
-    Fake<fn::func_80279840> store;
+    // the store reads the dirty flag and copy 0 as they are at its call
+    std::vector<uint8_t> stored;
+    uint32_t dirty_at_store = 0;
+    Fake<fn::func_80279840> store{[&](uint8_t* r, velkor_context*) {
+        dirty_at_store = lbu(r, file_dirty);
+        for (uint32_t i = 0; i < 56; ++i) stored.push_back(lbu(r, file_copy(2, 0) + i));
+    }};
     Harness h;
     h.rdram.write_words(shared0, {0x3FFFFFFF, 0x2AAAAAAA, 0x15555555, 0});
     plant_bytes(h, file_copy(2, 0), 112, 1);
@@ -330,6 +347,8 @@ TEST(Group16_126, ErasingAFileZeroesCopyZeroAndStoresIt) {
     EXPECT_EQ(h.rdram.word(shared0 + 12), 0x15555555u);
     ASSERT_EQ(store.calls().size(), 1u);
     EXPECT_EQ(store.calls()[0].a[0], 2u);
+    EXPECT_EQ(dirty_at_store, 1u);
+    EXPECT_EQ(stored, std::vector<uint8_t>(56, 0));
     ASSERT_EQ(call_log().size(), 2u);
     EXPECT_EQ(call_log()[0].callee, fn::func_80324570);
     EXPECT_EQ(call_log()[0].a[0], file_copy(2, 0));

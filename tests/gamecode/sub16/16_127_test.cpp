@@ -208,6 +208,7 @@ TEST(Group16_127, TheWrapSoundComparesTheYawAsSigned16Bits) {
         {0x7FFF - 9215 - 96, 9215, false, 9311}, // just below the top speed: +96, ends at 0x7FFF
         {0x7FFF - 9215 - 95, 9215, true, 9311},  // one more: 0x8000
         {0x7000, 9216, true, 9216},
+        {0x100, -0x200, true, -0x1A0},           // a signed speed below the top: +96, and the yaw falls
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << std::hex << c.yaw << " " << c.speed);

@@ -166,6 +166,10 @@ TEST(Group16_128, CaseSwitchFollowsTheSelectorAndTheFlag) {
         Harness h;
         h.rdram.write_words(bodies, {c.flags});
         h.rdram.write({bodies + 6}, {static_cast<uint8_t>(c.selector)});
+        // always record 0: the node's parameter and record 1 say otherwise
+        h.rdram.write_words(callback + 0x18, {1});
+        h.rdram.write_words(bodies + 40, {~c.flags});
+        h.rdram.write({bodies + 40 + 6}, {static_cast<uint8_t>(c.selector + 1)});
         h.rdram.write_words(callback + 0x1C, {static_cast<uint32_t>(c.parameter) << 16 | 0x5A5A});
         h.args({1, callback}).sets({reg::v0}).call(func_802774F4, {{callback + 0x1E, 2}});
         EXPECT_EQ(h.v0(), 0u);

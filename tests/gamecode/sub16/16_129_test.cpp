@@ -216,10 +216,12 @@ TEST(Group16_129, TransformsComposeFromTheLeafToTheRoot) {
     g.s16s(move + 0x18, {10, 0, 0});
     const uint32_t grow = g.node(2, 28, move);
     g.h.rdram.write_f32(grow + 0x18, 2.0f);
-    const uint32_t list = g.node(3, 27, grow, 0x06001000, 4);
+    const uint32_t empty = g.node(4, 27, grow); // no list of its own: only its children
+    const uint32_t list = g.node(3, 27, empty, 0x06001000, 4);
     g.children(rot, {move});
     g.children(move, {grow});
-    g.children(grow, {list});
+    g.children(grow, {empty});
+    g.children(empty, {list});
     g.draw(rot);
 
     ASSERT_EQ(g.filed.size(), 1u);
@@ -238,6 +240,11 @@ TEST(Group16_129, TransformsComposeFromTheLeafToTheRoot) {
         EXPECT_EQ(g.h.rdram.word(fixed_stack + 4 * (i + 1)), g.fixed.calls()[i].a[0]);
     }
     EXPECT_EQ(g.h.rdram.word(dl_end), 0x80280000u - 3 * 64);
+    // the rotation node has no translation and the translation node no rotation
+    ASSERT_EQ(g.rotate.calls().size(), 2u);
+    EXPECT_EQ(g.rotate.calls()[0].a[1], 0x80385FD0u);
+    EXPECT_EQ(g.rotate.calls()[0].a[2], rot + 0x18);
+    EXPECT_EQ(g.rotate.calls()[1].a[2], 0x80385FDCu);
 }
 
 TEST(Group16_129, TranslationAndRotationNodeAndItsOwnDisplayList) {
@@ -291,16 +298,16 @@ TEST(Group16_129, OrthographicBoundsOfAnOffCentreArea) {
     Graph g;
     Fake<fn::func_80324D74> ortho;
     g.h.rdram.write(root + 0x16, {0, 100, 0, 80, 0, 60, 0, 50}); // centre (100, 80), half (60, 50)
-    const uint32_t n = g.node(0, 2, 0, f32_to_bits(1.0f));
+    const uint32_t n = g.node(0, 2, 0, f32_to_bits(1.5f));
     const uint32_t list = g.node(1, 27, n, 0x06000000);
     g.children(n, {list});
     g.draw(n);
     ASSERT_EQ(ortho.calls().size(), 1u);
     const auto& call = ortho.calls()[0];
-    EXPECT_EQ(bits_to_f32(call.a[1]), 20.0f);
-    EXPECT_EQ(bits_to_f32(call.a[2]), 80.0f);
-    EXPECT_EQ(bits_to_f32(call.a[3]), 65.0f);
-    EXPECT_EQ(bits_to_f32(call.stack[0]), 15.0f);
+    EXPECT_EQ(bits_to_f32(call.a[1]), 30.0f);
+    EXPECT_EQ(bits_to_f32(call.a[2]), 120.0f);
+    EXPECT_EQ(bits_to_f32(call.a[3]), 97.5f);
+    EXPECT_EQ(bits_to_f32(call.stack[0]), 22.5f);
     EXPECT_EQ(bits_to_f32(call.stack[1]), -2.0f);
 }
 
@@ -315,11 +322,12 @@ TEST(Group16_129, PerspectiveProjectionAfterItsCallback) {
         swc1(r, gpr(c, reg::a1) + 0x1C, 60.0f); // it changes the field of view
     });
     Fake<fn::func_80325010> perspective([](uint8_t* r, velkor_context* c) { sh(r, gpr(c, reg::a1), 0x1234); });
+    g.h.rdram.write(stack_index, {0, 2}); // drawn two transforms deep
     g.draw(n);
     ASSERT_EQ(callback.calls().size(), 1u);
     EXPECT_EQ(callback.calls()[0].a[0], 1u);
     EXPECT_EQ(callback.calls()[0].a[1], n);
-    EXPECT_EQ(callback.calls()[0].a[2], float_stack);
+    EXPECT_EQ(callback.calls()[0].a[2], float_stack + 2 * 64);
     ASSERT_EQ(perspective.calls().size(), 1u);
     EXPECT_EQ(perspective.calls()[0].a[0], 0x80280000u - 64); // the block taken for the matrix
     EXPECT_EQ(bits_to_f32(perspective.calls()[0].a[2]), 60.0f);
@@ -434,11 +442,11 @@ TEST(Group16_129, AnimatedPartTakesItsValuesByKind) {
         uint8_t kind_after;
     } cases[] = {
         {0, {1, 2, 3}, {0, 0, 0}, 0, 0},
-        {1, {1 + 10 * 0.5f, 2 + 11 * 0.5f, 3 + 12 * 0.5f}, {13, 14, 15}, 6, 5},
-        {3, {1 + 10 * 0.5f, 2, 3 + 12 * 0.5f}, {13, 14, 15}, 6, 5},
-        {2, {1, 2 + 11 * 0.5f, 3}, {13, 14, 15}, 6, 5},
-        {4, {1, 2, 3}, {13, 14, 15}, 6, 5},
-        {5, {1, 2, 3}, {10, 11, 12}, 3, 5},
+        {1, {1 - 10 * 0.5f, 2 - 11 * 0.5f, 3 - 12 * 0.5f}, {-13, -14, -15}, 6, 5},
+        {3, {1 - 10 * 0.5f, 2, 3 - 12 * 0.5f}, {-13, -14, -15}, 6, 5},
+        {2, {1, 2 - 11 * 0.5f, 3}, {-13, -14, -15}, 6, 5},
+        {4, {1, 2, 3}, {-13, -14, -15}, 6, 5},
+        {5, {1, 2, 3}, {-10, -11, -12}, 3, 5},
     };
     for (const Case& c : cases) {
         Graph g;
@@ -455,12 +463,12 @@ TEST(Group16_129, AnimatedPartTakesItsValuesByKind) {
         const uint32_t n = g.node(0, 25, 0);
         g.s16s(n + 0x18, {1, 2, 3});
         g.h.rdram.write(0x80385FDC, {0, 0, 0, 0, 0, 0});
-        // Entry k: one value at index 10 + k of the table, so value k is 10 + k.
+        // Entry k: three values from index 8 + k of the table; at frame 2 value k is -(10 + k).
         for (uint32_t k = 0; k < 6; ++k) {
-            g.s16s(index_entries + 4 * k, {1, static_cast<int16_t>(10 + k)});
-            g.s16s(values + 2 * (10 + k), {static_cast<int16_t>(10 + k)});
+            g.s16s(index_entries + 4 * k, {3, static_cast<int16_t>(8 + k)});
+            g.s16s(values + 2 * (10 + k), {static_cast<int16_t>(-10 - static_cast<int>(k))});
         }
-        g.h.rdram.write(anim, {c.kind, 0, 0, 0});
+        g.h.rdram.write(anim, {c.kind, 0, 0, 2});
         g.h.rdram.write_f32(anim + 4, 0.5f);
         g.h.rdram.write_words(anim + 8, {index_entries, values});
         g.draw(n);
@@ -469,6 +477,7 @@ TEST(Group16_129, AnimatedPartTakesItsValuesByKind) {
         EXPECT_EQ(g.h.rdram.word(anim + 8), index_entries + 4 * c.entries_used) << int(c.kind);
         EXPECT_EQ(g.h.rdram.byte(anim), c.kind_after) << int(c.kind);
         EXPECT_EQ(g.h.rdram.half(stack_index), 0u);
+        for (const auto& call : entry.calls()) EXPECT_EQ(call.a[0], 2u) << int(c.kind);
     }
 }
 
@@ -476,9 +485,14 @@ TEST(Group16_129, BillboardRollsAboutTheViewAxisAndTakesTheDrawnScale) {
     enum Scale { none, object, held };
     for (Scale which : {none, object, held}) {
         Graph g;
-        Fake<fn::func_80379798> billboard;
+        std::array<float, 3> position{};
+        Fake<fn::func_80379798> billboard([&](uint8_t* r, velkor_context* ctx) {
+            for (uint32_t i = 0; i < 3; ++i) {
+                position[i] = lwc1(r, gpr(ctx, reg::a2) + 4 * i);
+            }
+        });
         constexpr uint32_t camera = 0x80330000, obj = 0x80331000, other = 0x80332000, holder = 0x80333000;
-        g.h.rdram.write(camera + 0x38, {0x12, 0x34});
+        g.h.rdram.write(camera + 0x38, {0xED, 0xCC}); // a negative roll, sign-extended
         g.h.rdram.write_words(0x8032DEFC, {camera});
         if (which != none) {
             g.h.rdram.write_words(0x8032DF00, {obj});
@@ -493,7 +507,8 @@ TEST(Group16_129, BillboardRollsAboutTheViewAxisAndTakesTheDrawnScale) {
         ASSERT_EQ(billboard.calls().size(), 1u);
         EXPECT_EQ(billboard.calls()[0].a[0], float_stack + 64);
         EXPECT_EQ(billboard.calls()[0].a[1], float_stack);
-        EXPECT_EQ(billboard.calls()[0].a[3], 0x1234u);
+        EXPECT_EQ(billboard.calls()[0].a[3], 0xFFFFEDCCu);
+        EXPECT_EQ(position, (std::array<float, 3>{5.0f, 6.0f, 7.0f})); // the node's position as floats
         if (which == none) {
             EXPECT_TRUE(g.scale.calls().empty());
         } else {

@@ -66,7 +66,10 @@ struct RegionKit {
     Fake<fn::func_802813BC> button_turns;
     Fake<fn::func_80280B00> obstacle_turns{[this](uint8_t* r, velkor_context*) { sb(r, view, mode_after_turns); }};
     Fake<fn::func_80281188> zoom;
-    Fake<fn::func_8027FFF8> eye_height;
+    std::array<float, 2> eye_xz_at_height{}; // the view's eye x and z that the eye height sees
+    Fake<fn::func_8027FFF8> eye_height{[this](uint8_t* r, velkor_context*) {
+        eye_xz_at_height = {lwc1(r, view + 0x10), lwc1(r, view + 0x18)};
+    }};
     Fake<fn::func_802804F4> lean;
     Fake<fn::func_8028B9C4> region_turns;
     Fake<fn::func_8028B8B8> turn_sound;
@@ -256,6 +259,7 @@ TEST(Group16_132, RegionModesWriteTheYawTheEyeAndTheYawStep) {
         EXPECT_EQ(k.h.rdram.f32(view + 0x10), c.mode1 ? 7.0f : 111.0f);
         EXPECT_EQ(k.h.rdram.f32(view + 0x14), -2.0f);
         EXPECT_EQ(k.h.rdram.f32(view + 0x18), c.mode1 ? 9.0f : 333.0f);
+        EXPECT_EQ(k.eye_xz_at_height, (std::array<float, 2>{k.h.rdram.f32(view + 0x10), k.h.rdram.f32(view + 0x18)}));
         EXPECT_EQ(k.h.rdram.half(view + 0x3A), c.mode1 ? 0x0345u : 0x2468u);
         // region yaw 0x0700 before; mode 1 places 0x1200, mode 2's placement writes 0x0800
         EXPECT_EQ(k.s16(region_step), c.mode1 ? 0x1200 - 0x0700 : 0x0800 - 0x0700);
@@ -314,6 +318,7 @@ TEST(Group16_132, ModeFourteenPlacesTheEyeAndLeavesTheFocusUnleaned) {
         EXPECT_EQ(k.h.rdram.f32(view + 0x10), 111.0f);
         EXPECT_EQ(k.h.rdram.f32(view + 0x14), -2.0f);
         EXPECT_EQ(k.h.rdram.f32(view + 0x18), 333.0f);
+        EXPECT_EQ(k.eye_xz_at_height, (std::array<float, 2>{111.0f, 333.0f}));
         EXPECT_EQ(k.s16(region_step), 0x0500 - 0x0700);
         ASSERT_EQ(k.eye_height.calls().size(), 1u);
         EXPECT_EQ(bits_to_f32(k.eye_height.calls()[0].a[1]), 222.0f);

@@ -48,6 +48,10 @@ struct FollowKit {
     std::deque<uint32_t> surface_tests;
     int16_t message = -1;
     int16_t box_yaw = 0x1357;
+    std::array<float, 3> first_point{}; // the eye point of step 14 as placed
+    std::array<float, 3> probed{};      // the eye point the wall probe is handed
+    std::array<float, 3> first_b{};     // point B of the first surface test
+    float eye_y_at_height = 0.0f;       // the view's eye y when its height is moved
 
     Fake<fn::func_80381264> ceiling_fake{[this](uint8_t* r, velkor_context* c) {
         sw(r, gpr(c, reg::a3), ceiling_surface);
@@ -111,10 +115,11 @@ struct FollowKit {
         sub16::returns_v0(c, gpr(c, reg::a0));
     }};
     Fake<fn::func_8028F914> wall_probe{[this](uint8_t* r, velkor_context* c) {
+        for (uint32_t i = 0; i < 3; ++i) probed[i] = lwc1(r, gpr(c, reg::a1) + 4 * i);
         if (probe == 3) sh(r, gpr(c, reg::a2), static_cast<uint16_t>(probe_yaw));
         sub16::returns_v0(c, probe);
     }};
-    Fake<fn::func_8037A788> place{[](uint8_t* r, velkor_context* c) {
+    Fake<fn::func_8037A788> place{[this](uint8_t* r, velkor_context* c) {
         const float d = bits_to_f32(gpr(c, reg::a2));
         const double p = static_cast<int16_t>(gpr(c, reg::a3)) * std::numbers::pi / 32768.0;
         const double y = static_cast<int16_t>(stack_arg(r, c, 0)) * std::numbers::pi / 32768.0;
@@ -122,6 +127,7 @@ struct FollowKit {
         swc1(r, out, static_cast<float>(lwc1(r, o) + d * std::cos(p) * std::sin(y)));
         swc1(r, out + 4, static_cast<float>(lwc1(r, o + 4) + d * std::sin(p)));
         swc1(r, out + 8, static_cast<float>(lwc1(r, o + 8) + d * std::cos(p) * std::cos(y)));
+        if (place.calls().size() == 1) first_point = {lwc1(r, out), lwc1(r, out + 4), lwc1(r, out + 8)};
     }};
     Fake<fn::func_80288F5C> push_out{[this](uint8_t*, velkor_context* c) { sub16::returns_v0(c, walls); }};
     Fake<fn::func_80381900> floor{[this](uint8_t* r, velkor_context* c) {
@@ -137,7 +143,11 @@ struct FollowKit {
         sw(r, gpr(c, reg::a3), surface);
         set_f32(c, 0, height);
     }};
-    Fake<fn::func_8028A834> between{[](uint8_t* r, velkor_context* c) {
+    std::array<float, 3> line_from{}; // the line's start at its first sample
+    Fake<fn::func_8028A834> between{[this](uint8_t* r, velkor_context* c) {
+        if (between.calls().size() == 1) {
+            for (uint32_t i = 0; i < 3; ++i) line_from[i] = lwc1(r, gpr(c, reg::a1) + 4 * i);
+        }
         const float t = bits_to_f32(gpr(c, reg::a3));
         for (uint32_t i = 0; i < 12; i += 4) {
             const float a = lwc1(r, gpr(c, reg::a1) + i), b = lwc1(r, gpr(c, reg::a2) + i);
@@ -145,7 +155,10 @@ struct FollowKit {
         }
     }};
     Fake<fn::func_80381BA0> water_fake{[this](uint8_t*, velkor_context* c) { set_f32(c, 0, water); }};
-    Fake<fn::func_8028A6BC> surface_test{[this](uint8_t*, velkor_context* c) {
+    Fake<fn::func_8028A6BC> surface_test{[this](uint8_t* r, velkor_context* c) {
+        if (surface_test.calls().size() == 1) {
+            for (uint32_t i = 0; i < 3; ++i) first_b[i] = lwc1(r, gpr(c, reg::a1) + 4 * i);
+        }
         uint32_t v = 1;
         if (!surface_tests.empty()) {
             v = surface_tests.front();
@@ -154,7 +167,8 @@ struct FollowKit {
         sub16::returns_v0(c, v);
     }};
     Fake<fn::func_80381D3C> box_fake{[this](uint8_t*, velkor_context* c) { set_f32(c, 0, box); }};
-    Fake<fn::func_8028C8F0> eye_height{[](uint8_t* r, velkor_context* c) {
+    Fake<fn::func_8028C8F0> eye_height{[this](uint8_t* r, velkor_context* c) {
+        eye_y_at_height = lwc1(r, gpr(c, reg::a0) + 0x14);
         swc1(r, gpr(c, reg::a0) + 0x14, bits_to_f32(gpr(c, reg::a1)));
     }};
     Fake<fn::func_802D8C6C> pending_message{[this](uint8_t*, velkor_context* c) {
@@ -231,7 +245,7 @@ TEST(Group16_133, DistanceEasesTowardTheWantedDistance) {
         {50, 1005, 1000, 0, false, 0, 1000, 20}, {0, 1200, 600, 2, false, 0, 1150, 0},
         {0, 1000, 600, 2, false, 0, 1000, 0},   {0, 1400, 600, 2, true, 0, 1350, 0},
         {0, 1320, 600, 2, true, 0, 1300, 0},     {0, 920, 600, 0, false, 0x00200000, 900, 0},
-        {0, 1000, 600, 0, false, 0x4A8, 950, 0},
+        {0, 1000, 600, 0, false, 0x4A8, 950, 0},  {0, 920, 600, 0, false, 0x14A8, 870, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.pending << " " << c.dist << " " << c.flags2_bits << " " << c.code);
@@ -246,8 +260,11 @@ TEST(Group16_133, DistanceEasesTowardTheWantedDistance) {
         k.call();
         EXPECT_EQ(k.placed_distance(), c.placed);
         EXPECT_EQ(k.h.rdram.f32(0x8033C764), c.pending_after);
-        EXPECT_EQ(k.close_fake.calls().size(), c.flags2_bits != 0 ? 1u : 0u);
-        const bool flying = c.code != 0;
+        ASSERT_EQ(k.close_fake.calls().size(), c.flags2_bits != 0 ? 1u : 0u);
+        if (c.flags2_bits != 0) {
+            EXPECT_EQ(k.close_fake.calls()[0].a[0], 0u); // a query
+        }
+        const bool flying = (c.code & 0x00200000) != 0 || c.code == 0x4A8;
         ASSERT_EQ(k.shake.calls().size(), flying ? 1u : 0u);
         if (flying) {
             EXPECT_EQ(k.shake.calls()[0].a[0], 3u);
@@ -311,13 +328,36 @@ TEST(Group16_133, TurnBehindTheSubjectAtTheSpeedOfTheMoment) {
 }
 
 TEST(Group16_133, TheEyePointTakesTheMeasuredPitchAndYaw) {
-    FollowKit k;
-    k.message = 5; // no turn behind
-    k.measures = {{1000.0f, 0x0A37, 0x1C52}};
-    k.call();
-    const auto placed = k.placed();
-    EXPECT_EQ(placed[1], 0x0A37u);
-    EXPECT_EQ(placed[2], 0x1C52u);
+    for (uint32_t walls : {0u, 2u}) {
+        SCOPED_TRACE(walls);
+        FollowKit k;
+        k.message = 5; // no turn behind
+        k.probe = 1;
+        k.walls = walls;
+        k.eye_lift = 4.0f;
+        k.measures = {{1000.0f, 0x0A37, 0x1C52}};
+        k.call();
+        const auto placed = k.placed();
+        EXPECT_EQ(placed[1], 0x0A37u);
+        EXPECT_EQ(placed[2], 0x1C52u);
+        // walls pushed the eye point out: the view counts as blocked
+        ASSERT_EQ(k.push_out.calls().size(), 1u);
+        EXPECT_EQ(k.push_out.calls()[0].a[1], f32_to_bits(10.0f));
+        EXPECT_EQ(k.push_out.calls()[0].a[2], f32_to_bits(80.0f));
+        EXPECT_EQ(k.h.rdram.half(flags) & 0x0200, walls != 0 ? 0x0200u : 0u);
+        // the floor, water and box heights are taken at the eye point, 129 above the placed one
+        const auto& p = k.first_point;
+        ASSERT_GE(k.floor.calls().size(), 1u);
+        EXPECT_EQ(k.floor.calls()[0].f12, p[0]);
+        EXPECT_EQ(k.floor.calls()[0].f14, p[1] + 129.0f + 50.0f);
+        EXPECT_EQ(k.floor.calls()[0].a[2], f32_to_bits(p[2]));
+        ASSERT_EQ(k.water_fake.calls().size(), 1u);
+        EXPECT_EQ(k.water_fake.calls()[0].f12, p[0]);
+        EXPECT_EQ(k.water_fake.calls()[0].f14, p[2]);
+        ASSERT_EQ(k.box_fake.calls().size(), 1u);
+        EXPECT_EQ(k.box_fake.calls()[0].f12, p[0]);
+        EXPECT_EQ(k.box_fake.calls()[0].f14, p[2]);
+    }
 }
 
 TEST(Group16_133, PullingTheStickBackKeepsTheViewYaw) {
@@ -332,20 +372,29 @@ TEST(Group16_133, PullingTheStickBackKeepsTheViewYaw) {
 }
 
 TEST(Group16_133, ABlockedViewTurnsATenthTowardTheProbesYaw) {
-    FollowKit k;
-    k.probe = 3;
-    k.probe_yaw = 0x1000;
-    k.measures = {{1000.0f, 0, 0x3000}};
-    k.call();
-    // 0x3000 + (0x2000 - 0x2000 / 10) toward 0x1000: 0x1000 + 0x2000 - 0x333
-    EXPECT_EQ(k.placed_yaw(), 0x2CCDu);
-    EXPECT_EQ(k.h.rdram.half(0x8033C61C), 0x1000u);
-    EXPECT_EQ(static_cast<int16_t>(k.h.rdram.half(0x8033C61E)), (0x3000 - 0x2CCD) / 256);
-    EXPECT_EQ(k.h.rdram.half(flags) & 0x0200, 0x0200u);
-    EXPECT_TRUE(k.approach_angle.calls().empty());
-    ASSERT_EQ(k.wall_probe.calls().size(), 1u);
-    EXPECT_EQ(k.wall_probe.calls()[0].a[0], view);
-    EXPECT_EQ(k.wall_probe.calls()[0].a[3], 0x600u);
+    struct Case {
+        int16_t yaw, probe_yaw;
+        uint16_t turned;
+        int16_t side;
+    };
+    // 0x3000 a tenth toward 0x1000: 0x1000 + 0x2000 - 0x333, side 0x333 / 256 = 3; 0x1000 toward
+    // 0x3000: 0x3000 - 0x2000 + 0x333, side -0x333 / 256 truncates to -3
+    for (const Case& c : {Case{0x3000, 0x1000, 0x2CCD, 3}, Case{0x1000, 0x3000, 0x1333, -3}}) {
+        SCOPED_TRACE(c.yaw);
+        FollowKit k;
+        k.probe = 3;
+        k.probe_yaw = c.probe_yaw;
+        k.measures = {{1000.0f, 0, c.yaw}};
+        k.call();
+        EXPECT_EQ(k.placed_yaw(), c.turned);
+        EXPECT_EQ(k.h.rdram.half(0x8033C61C), static_cast<uint16_t>(c.probe_yaw));
+        EXPECT_EQ(static_cast<int16_t>(k.h.rdram.half(0x8033C61E)), c.side);
+        EXPECT_EQ(k.h.rdram.half(flags) & 0x0200, 0x0200u);
+        EXPECT_TRUE(k.approach_angle.calls().empty());
+        ASSERT_EQ(k.wall_probe.calls().size(), 1u);
+        EXPECT_EQ(k.wall_probe.calls()[0].a[0], view);
+        EXPECT_EQ(k.wall_probe.calls()[0].a[3], 0x600u);
+    }
 }
 
 TEST(Group16_133, AfterABlockTheTurnWaitsForTheSideOrTheSubjectsMovement) {
@@ -414,22 +463,39 @@ TEST(Group16_133, ASnapStillPendingIsDroppedOnceTheSubjectIsFar) {
 }
 
 TEST(Group16_133, AnEyeTooCloseIsPushedOutAlongTheYaw) {
-    for (int16_t pending : {int16_t{0}, int16_t{0x200}}) {
+    struct Case {
+        int16_t pending;
+        uint32_t probe;
+        float forward;
+        uint32_t turn; // the step of the one turn call, 0 for none
+    };
+    // close and probed: no turn behind at all (a pending turn only counts itself down); close
+    // and clear, moving or not: the turn behind at 0x1000
+    for (const Case& c : {Case{0, 1, 0, 0}, Case{0x200, 1, 0, 0x100}, Case{0, 0, 2.0f, 0x1000}}) {
+        SCOPED_TRACE(::testing::Message() << c.pending << " " << c.probe << " " << c.forward);
         FollowKit k;
         k.eye(0.0f, 0.0f, -100.0f);
-        k.set16(0x8033C768, static_cast<uint16_t>(pending));
-        k.probe = 1;
-        k.measures = {{100.0f, 0, -0x8000}, {250.0f, 16, -0x8000}};
+        k.set16(0x8033C768, static_cast<uint16_t>(c.pending));
+        k.h.rdram.write_f32(0x8033B1C4, c.forward);
+        k.probe = c.probe;
+        k.measures = {{100.0f, 0, 0x6000}, {250.0f, 16, -0x8000}};
         k.call();
-        const bool measured_again = pending == 0;
+        const bool measured_again = c.pending == 0;
         EXPECT_EQ(k.h.rdram.half(0x8032DF34), measured_again ? 0u : 0x400u);
-        // step 7 pushed the eye to z -250 before the wall probe copied it
+        // step 7 pushed the eye 150 along the yaw (0x6000, less a pending turn's 0x200) before the
+        // wall probe copied it
         EXPECT_EQ(k.copy.calls()[0].a[1], view + 0x10);
-        EXPECT_EQ(k.placed_distance(), measured_again ? 250.0f : 100.0f);
-        // close and probed: no turn behind at all (a pending turn only counts itself down)
-        ASSERT_EQ(k.approach_angle.calls().size(), pending != 0 ? 1u : 0u);
-        if (pending != 0) {
+        const uint32_t yaw = c.pending > 0 ? 0x5E00 : 0x6000;
+        const float s = k.h.rdram.f32(0x80386000 + 4 * (yaw >> 4)), co = k.h.rdram.f32(0x80387000 + 4 * (yaw >> 4));
+        EXPECT_EQ(k.probed, (std::array<float, 3>{0.0f + s * 150.0f, 0.0f, -100.0f + co * 150.0f}));
+        // a clear line creeps 5 % toward want - 100 = 500
+        EXPECT_EQ(k.placed_distance(), measured_again ? (c.probe == 0 ? 262.5f : 250.0f) : 100.0f);
+        ASSERT_EQ(k.approach_angle.calls().size(), c.turn != 0 ? 1u : 0u);
+        if (c.pending != 0) {
             EXPECT_EQ(k.approach_angle.calls()[0].a[0], 0x8033C768u);
+        } else if (c.turn != 0) {
+            EXPECT_EQ(k.approach_angle.calls()[0].a[1], 0xFFFF8000u); // behind
+            EXPECT_EQ(k.approach_angle.calls()[0].a[2], c.turn);
         }
     }
 }
@@ -442,7 +508,24 @@ TEST(Group16_133, TheFocusAndEyeHeightFollowTheFloorsAndLifts) {
     k.eye_floor = 100.0f;
     k.probe = 1;
     k.measures = {{1000.0f, 0, 0}};
+    k.previous_eye(3.0f, 5.0f, -1000.0f);
     k.call();
+    ASSERT_EQ(k.ceiling_fake.calls().size(), 1u); // the ceiling above the previous eye
+    EXPECT_EQ(k.ceiling_fake.calls()[0].f12, 3.0f);
+    EXPECT_EQ(k.ceiling_fake.calls()[0].f14, 5.0f);
+    EXPECT_EQ(k.ceiling_fake.calls()[0].a[2], f32_to_bits(-1000.0f));
+    ASSERT_EQ(k.buttons.calls().size(), 1u);
+    EXPECT_EQ(k.buttons.calls()[0].a[0], view);
+    ASSERT_GE(k.measure.calls().size(), 1u); // from the subject to the eye
+    EXPECT_EQ(k.measure.calls()[0].a[0], target + 4);
+    EXPECT_EQ(k.measure.calls()[0].a[1], view + 0x10);
+    ASSERT_EQ(k.lifts.calls().size(), 1u);
+    const auto& lifts = k.lifts.calls()[0];
+    EXPECT_EQ(lifts.a[1], f32_to_bits(1.0f));
+    EXPECT_EQ(lifts.a[2], f32_to_bits(200.0f));
+    EXPECT_NE(lifts.a[0], lifts.a[3]);
+    EXPECT_EQ(lifts.stack[0], f32_to_bits(0.8f));
+    EXPECT_EQ(lifts.stack[1], f32_to_bits(200.0f));
     EXPECT_EQ(k.h.rdram.f32(view + 4), 0.0f);
     EXPECT_EQ(k.h.rdram.f32(view + 8), 40.0f + 125.0f + 7.0f);
     ASSERT_EQ(k.eye_height.calls().size(), 1u);
@@ -451,17 +534,31 @@ TEST(Group16_133, TheFocusAndEyeHeightFollowTheFloorsAndLifts) {
     // the floor below is searched 50 above the eye point, which is 3 + 125 above the placed point
     ASSERT_GE(k.floor.calls().size(), 1u);
     EXPECT_FLOAT_EQ(k.floor.calls()[0].f14, 40.0f + 3.0f + 125.0f + 50.0f);
-    // the line is sampled at 0.25, 0.5 and 0.75
-    EXPECT_EQ(k.between.calls().size(), 3u);
+    // the line from the eye point to the subject is sampled at 0.25, 0.5 and 0.75
+    ASSERT_EQ(k.between.calls().size(), 3u);
     EXPECT_EQ(k.between.calls()[2].a[3], f32_to_bits(0.75f));
-    // y + 125 + lift left to right: -103.9 + 125 + 7.7 is 0x41E66666; 125 + 7.7 first gives 0x41E66664
-    FollowKit off;
-    off.h.rdram.write_f32(target + 8, -103.9f);
-    off.focus_lift = 7.7f;
-    off.probe = 1;
-    off.measures = {{1000.0f, 0, 0}};
-    off.call();
-    EXPECT_EQ(off.h.rdram.word(view + 8), 0x41E66666u);
+    EXPECT_EQ(k.between.calls()[0].a[2], target + 4);
+    EXPECT_EQ(k.line_from, (std::array<float, 3>{k.first_point[0], k.first_point[1] + 128.0f, k.first_point[2]}));
+    // The focus y + 125 + lift left to right: -103.9 + 125 + 7.7 is 0x41E66666 (125 + 7.7 first gives
+    // 0x41E66664). The eye point y + (lift + 125), then 50 above for the floor below: -158.7 and 1.9
+    // give 0x4191999C ((y + lift) + 125 gives 0x41919998 and (y + 125) + lift 0x4191999B).
+    struct Order {
+        float y, focus_lift, eye_lift;
+        uint32_t focus_y, floor_y;
+    };
+    for (const Order& o : {Order{-103.9f, 7.7f, 0.0f, 0x41E66666, 0x428E3333}, Order{-158.7f, 0.0f, 1.9f, 0xC206CCCC, 0x4191999C}}) {
+        SCOPED_TRACE(o.y);
+        FollowKit off;
+        off.h.rdram.write_f32(target + 8, o.y);
+        off.focus_lift = o.focus_lift;
+        off.eye_lift = o.eye_lift;
+        off.probe = 1;
+        off.measures = {{1000.0f, 0, 0}};
+        off.call();
+        EXPECT_EQ(off.h.rdram.word(view + 8), o.focus_y);
+        ASSERT_GE(off.floor.calls().size(), 1u);
+        EXPECT_EQ(f32_to_bits(off.floor.calls()[0].f14), o.floor_y);
+    }
 }
 
 TEST(Group16_133, AHigherFloorOnTheLineLiftsTheEyeWhenTheFocusCannotSeeOverIt) {
@@ -470,27 +567,40 @@ TEST(Group16_133, AHigherFloorOnTheLineLiftsTheEyeWhenTheFocusCannotSeeOverIt) {
         uint32_t surface_test;
         float ceiling;
         float eye_target;
+        uint32_t surface = 0x80391000;
+        float subject_floor = -5000.0f;
+        bool asked = true;
+        float then = none; // a second sample of the line, with a surface
     };
     const Case cases[] = {
         {300, 0, 9000, 425},  // hidden: the eye goes to the line's floor + 125
         {300, 1, 9000, 225},  // seen over it: stays at its own floor
         {300, 0, 200, 225},   // the line's floor is above the ceiling
-        {50, 0, 9000, 225},   // lower than the eye's own floor
+        {300, 0, 425, 225},   // ... or at it
+        {50, 0, 9000, 225, 0x80391000, -5000, false}, // lower than the eye's own floor
+        {100, 0, 9000, 225},  // level with it: still asked
+        {300, 0, 9000, 375, 0, -5000, true, 250},      // no surface there: not the highest
+        {175, 0, 9000, 225, 0x80391000, 175, false},  // only as high as the subject's floor (no surface)
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE(c.line_floor);
+        SCOPED_TRACE(::testing::Message() << c.line_floor << " " << c.ceiling << " " << c.surface);
         FollowKit k;
         k.probe = 1;
         k.eye_floor = 100.0f;
         k.ceiling = c.ceiling;
-        k.line_floors = {{c.line_floor, 0x80391000}};
+        k.h.rdram.write_f32(0x8033C5EC, c.subject_floor);
+        k.line_floors = {{c.line_floor, c.surface}};
+        if (c.then != none) k.line_floors.push_back({c.then, 0x80391000});
         k.surface_tests = {c.surface_test};
         k.call();
         ASSERT_EQ(k.eye_height.calls().size(), 1u);
         EXPECT_EQ(bits_to_f32(k.eye_height.calls()[0].a[1]), c.eye_target);
-        const bool asked = c.line_floor + 125 >= 225;
-        ASSERT_GE(k.surface_test.calls().size(), asked ? 1u : 0u);
+        const bool asked = c.asked;
+        const bool under_ceiling = c.eye_target > c.ceiling - 150.0f; // step 28 asks too
+        ASSERT_EQ(k.surface_test.calls().size(), (asked ? 1u : 0u) + (under_ceiling ? 1u : 0u));
         if (asked) {
+            // from the focus to the eye point at its floor, 125 lower
+            EXPECT_EQ(k.first_b, (std::array<float, 3>{k.first_point[0], 100.0f, k.first_point[2]}));
             EXPECT_EQ(k.surface_test.calls()[0].a[0], view + 4);
             EXPECT_EQ(k.surface_test.calls()[0].a[2], 0x80391000u);
             EXPECT_EQ(k.surface_test.calls()[0].a[3], 0u);
@@ -573,14 +683,19 @@ TEST(Group16_133, FlyingAndRidingSubjectsSetTheirOwnHeightAndCeiling) {
         uint8_t mode;
         float ridden_y;
         float eye_target;
+        float eye_y; // under their own ceiling less 150: 300 flying, 200 riding
     };
     const Case cases[] = {
-        {0x00200000, 1, 0, 440}, {0x4A8, 16, 0, 340 + 100}, {0x00100000, 1, 90, 215}, {0x00100000, 1, -200, -60},
+        {0x00200000, 1, 0, 440, 150}, {0x4A8, 16, 0, 340 + 100, 150}, {0x00100000, 1, 90, 215, 50},
+        {0x00100000, 1, -200, -60, -60},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
         FollowKit k;
         k.probe = 1;
+        k.h.rdram.write_f32(0x803371E8, 300.0f);
+        k.h.rdram.write_f32(0x803371EC, 200.0f);
+        k.h.rdram.write_f32(0x8032DF4C, 1200.0f); // the eye stays within the wanted distance
         k.code(c.code);
         k.h.rdram.write({view}, {c.mode});
         k.h.rdram.write_f32(target + 8, 40.0f);
@@ -589,10 +704,29 @@ TEST(Group16_133, FlyingAndRidingSubjectsSetTheirOwnHeightAndCeiling) {
         k.call();
         ASSERT_EQ(k.eye_height.calls().size(), 1u);
         EXPECT_EQ(bits_to_f32(k.eye_height.calls()[0].a[1]), c.eye_target);
+        EXPECT_EQ(k.h.rdram.f32(view + 0x14), c.eye_y);
         EXPECT_EQ(k.h.rdram.f32(view + 8), 40.0f); // the focus is the subject itself
         ASSERT_GE(k.copy.calls().size(), 2u);
         EXPECT_EQ(k.copy.calls().back().a[0], view + 4);
         EXPECT_EQ(k.copy.calls().back().a[1], target + 4);
+    }
+}
+
+TEST(Group16_133, TheEyeKeepsAboveTheAreasBoxes) {
+    struct Case {
+        float box, eye_y, eye_y_after;
+    };
+    // a box height + 130 raises a lower eye before its height is moved
+    for (const Case& c : {Case{none, 0, 0}, Case{200, 0, 330}, Case{200, 400, 400}, Case{200, 329, 330}}) {
+        SCOPED_TRACE(::testing::Message() << c.box << " " << c.eye_y);
+        FollowKit k;
+        k.probe = 1;
+        k.eye_floor = 100.0f;
+        k.box = c.box;
+        k.eye(0.0f, c.eye_y, -1000.0f);
+        k.call();
+        ASSERT_EQ(k.eye_height.calls().size(), 1u);
+        EXPECT_EQ(k.eye_y_at_height, c.eye_y_after);
     }
 }
 
@@ -610,7 +744,7 @@ TEST(Group16_133, TheEyeMovesAtMost50AndStaysWithinTheWantedDistance) {
     k.probe = 1;
     k.message = 5;
     k.eye_floor = -125.0f; // eye height 0
-    k.previous_eye(0.0f, 0.0f, -1100.0f);
+    k.previous_eye(0.0f, 500.0f, -1100.0f); // the limit is measured at the new eye's height
     k.h.rdram.write_f32(0x8032DF4C, 1200.0f);
     k.measures = {{1000.0f, 0, -0x8000}};
     k.call();
@@ -620,6 +754,16 @@ TEST(Group16_133, TheEyeMovesAtMost50AndStaysWithinTheWantedDistance) {
     EXPECT_EQ(bits_to_f32(k.place.calls()[1].a[2]), 50.0f);
     EXPECT_NEAR(k.h.rdram.f32(view + 0x18), -1050.0f, 0.05);
     EXPECT_EQ(k.place.calls().size(), 2u);
+
+    FollowKit edge; // exactly 50 away: kept
+    edge.probe = 1;
+    edge.message = 5;
+    edge.eye_floor = -125.0f;
+    edge.previous_eye(0.0f, 0.0f, -1050.0f);
+    edge.h.rdram.write_f32(0x8032DF4C, 1200.0f);
+    edge.measures = {{1000.0f, 0, -0x8000}};
+    edge.call();
+    EXPECT_EQ(edge.place.calls().size(), 1u);
 
     FollowKit far;
     far.probe = 1;
@@ -651,7 +795,7 @@ TEST(Group16_133, TheCeilingCapsTheEyeWhenItStandsBetween) {
         uint32_t test;
         float eye_y;
     };
-    for (const Case& c : {Case{300, 1, 150}, Case{300, 0, 225}, Case{400, 1, 225}, Case{none, 1, 225}}) {
+    for (const Case& c : {Case{300, 1, 150}, Case{300, 0, 225}, Case{400, 1, 225}, Case{375, 1, 225}, Case{none, 1, 225}}) {
         FollowKit k;
         k.probe = 1;
         k.eye_floor = 100.0f;
@@ -661,11 +805,14 @@ TEST(Group16_133, TheCeilingCapsTheEyeWhenItStandsBetween) {
         k.surface_tests = {c.test};
         k.call();
         EXPECT_EQ(k.h.rdram.f32(view + 0x14), c.eye_y) << c.ceiling << " " << c.test;
+        // asked only while the eye stands above the ceiling less 150
+        ASSERT_EQ(k.surface_test.calls().size(), c.ceiling == 300 ? 1u : 0u);
         if (c.ceiling == 300) {
-            ASSERT_EQ(k.surface_test.calls().size(), 1u);
             EXPECT_EQ(k.surface_test.calls()[0].a[0], view + 0x10);
             EXPECT_EQ(k.surface_test.calls()[0].a[1], target + 4);
             EXPECT_EQ(k.surface_test.calls()[0].a[2], 0x80392000u);
+            EXPECT_EQ(k.surface_test.calls()[0].a[3], 0u);
+            EXPECT_EQ(k.surface_test.calls()[0].stack[0], 0xFFFFFFFFu);
         }
     }
 }

@@ -324,5 +324,10 @@ TEST(Group16_135, ModeTenFacesTheTargetAndReturnsToModeThreeOnA) {
 
 TEST(Group16_135, TheEmptyRoutineChangesNothing) {
     Harness h;
+    // every word it could reach holds a pattern, so a write of any value shows
+    for (uint32_t at : {view, target, controller}) {
+        for (uint32_t i = 0; i < 0x100; i += 4) h.rdram.write_words(at + i, {0xA5A5A5A5});
+    }
+    for (uint32_t at = 0x8033C590; at < 0x8033CBD4; at += 4) h.rdram.write_words(at, {0xA5A5A5A5}); // and the view's globals
     h.args({view, target, controller}).call(func_80282C0C);
 }

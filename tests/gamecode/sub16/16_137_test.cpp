@@ -27,7 +27,8 @@ void fill(Harness& h, uint32_t object, uint32_t base) {
 TEST(Group16_137, SpawnAtTheParentWithOrWithoutAScale) {
     for (bool scaled : {false, true}) {
         Fake<fn::func_8029ED20> create([](uint8_t*, velkor_context* c) { set_gpr(c, reg::v0, child); });
-        Fake<fn::func_8029F0E0> place;
+        // the copy may leave anything in v0: the result is the child all the same
+        Fake<fn::func_8029F0E0> place{[](uint8_t*, velkor_context* c) { set_gpr(c, reg::v0, 0xDEAD0001); }};
         Harness h;
         if (scaled) {
             h.args({parent, 122, script, f32_to_bits(2.5f)}).sets({reg::v0}).call(func_8029EEB8, {objects});
@@ -160,6 +161,8 @@ TEST(Group16_137, TransformRebuildOnlyWhenAskedButAlwaysPointsTheNodeAtIt) {
             EXPECT_EQ(rebuild.calls()[0].a[2], 18u);
             ASSERT_EQ(fold.calls().size(), 1u);
             EXPECT_EQ(fold.calls()[0].a[0], child);
+            ASSERT_EQ(call_log().size(), 2u); // the scale is folded into the rebuilt matrix
+            EXPECT_EQ(call_log()[0].callee, fn::func_802A2930);
         } else {
             EXPECT_TRUE(rebuild.calls().empty());
             EXPECT_TRUE(fold.calls().empty());

@@ -39,7 +39,8 @@ TEST(Group16_138, PhysicsStepPassesTheSlopeAndTheObjectsFactors) {
         int32_t slope;
         float cosine;
         uint32_t inverted;
-    } cases[] = {{0, 1.0f, 0}, {-30, 0.866f, 1}, {30, 0.866f, 0}, {0x1001E, 0.866f, 0}}; // only the low 16 bits
+    } cases[] = {{0, 1.0f, 0}, {-30, 0.866f, 1}, {30, 0.866f, 0}, {0x1001E, 0.866f, 0}, // only the low 16 bits
+                 {-400, 0.5f, 1}}; // 400 x 182 = 72800 wraps to 7264
     for (const Case& c : cases) {
         Fake<fn::func_802A1308> velocity(velocity_from_speed);
         Fake<fn::func_802A069C> drag;
@@ -49,6 +50,7 @@ TEST(Group16_138, PhysicsStepPassesTheSlopeAndTheObjectsFactors) {
         with_current(h);
         plant_sine(h, 1024, 1.0f);
         plant_sine(h, 1024 + (30 * 182 >> 4), 0.866f);
+        plant_sine(h, 1024 + (7264 >> 4), 0.5f);
         plant_sine(h, 0, 0.0f);
         h.rdram.write_f32(obj + 0xB8, 6.0f);
         h.rdram.write_f32(obj + 0xE4, -4.0f);
@@ -69,6 +71,11 @@ TEST(Group16_138, PhysicsStepPassesTheSlopeAndTheObjectsFactors) {
         EXPECT_EQ(vertical.calls()[0].f14, 0.5f);
         EXPECT_EQ(bits_to_f32(vertical.calls()[0].a[2]), 1.5f);
         EXPECT_EQ(h.rdram.f32(obj + 0xB8), 6.0f); // sqrt(0^2 + 6^2)
+        // the velocity first, then its drag, then the moves that use it
+        std::vector<fn::Id> order;
+        for (const auto& call : call_log()) order.push_back(call.callee);
+        EXPECT_EQ(order, (std::vector<fn::Id>{fn::func_802A1308, fn::func_802A069C, fn::func_802A069C, fn::func_802A07E8,
+                                              fn::func_802A0E68}));
     }
 }
 
@@ -88,13 +95,16 @@ TEST(Group16_138, PhysicsStepKeepsABackwardSpeedNegativeAndStopsOnTheHoldBits) {
         h.args({0}).call(func_802A2348, {objects});
         EXPECT_EQ(h.rdram.f32(obj + 0xB8), -5.0f);
     }
-    for (uint16_t flags : {uint16_t{0x0002}, uint16_t{0x0008}}) {
+    for (uint16_t flags : {uint16_t{0x0002}, uint16_t{0x0008}, uint16_t{0xFFF5}}) {
         Fake<fn::func_802A1308> velocity;
+        Fake<fn::func_802A069C> drag;
+        Fake<fn::func_802A07E8> horizontal;
+        Fake<fn::func_802A0E68> vertical;
         Harness h;
         with_current(h);
-        h.rdram.write(obj + 0x74, {0, static_cast<uint8_t>(flags)});
-        h.args({0}).call(func_802A2348);
-        EXPECT_TRUE(call_log().empty());
+        h.rdram.write(obj + 0x74, {static_cast<uint8_t>(flags >> 8), static_cast<uint8_t>(flags)});
+        h.args({0}).call(func_802A2348, {objects});
+        EXPECT_EQ(velocity.calls().size(), (flags & 0x000A) != 0 ? 0u : 1u) << flags; // the other bits do not hold it
     }
 }
 
@@ -183,14 +193,19 @@ TEST(Group16_138, BounceYawMirrorsTheYawAboutTheWall) {
 TEST(Group16_138, ApproachSignAndDistance) {
     struct Case {
         float value, target, step, expected;
-    } cases[] = {{0, 10, 3, 3}, {0, 3, 3, 3}, {10, 0, 3, 7}, {10, 8, 3, 8}, {5, 5, 1, 5}, {-1, -10, 4, -5}};
+    } cases[] = {{0, 10, 3, 3}, {0, 3, 3, 3}, {10, 0, 3, 7}, {10, 8, 3, 8}, {5, 5, 1, 5}, {-1, -10, 4, -5},
+                 // a difference exactly the step gives the target, where value + step rounds apart
+                 {4.0f / 7.0f, 5.0f / 3.0f, 5.0f / 3.0f - 4.0f / 7.0f, 5.0f / 3.0f},
+                 {2.0f / 3.0f, 1.0f / 7.0f, 2.0f / 3.0f - 1.0f / 7.0f, 1.0f / 7.0f}};
     for (const Case& c : cases) {
         Harness h;
         h.float_args(c.value, c.target).args({0, 0, f32_to_bits(c.step)}).sets_float({0, 12}).call(func_8029E494);
-        EXPECT_EQ(h.f0(), c.expected);
+        EXPECT_EQ(f32_to_bits(h.f0()), f32_to_bits(c.expected)) << c.value << " " << c.target;
         EXPECT_EQ(get_f32(h.ctx.get(), 12), c.expected);
     }
-    for (auto [value, expected] : {std::pair{-5u, 0xFFFFFFFFu}, std::pair{0u, 1u}, std::pair{7u, 1u}}) {
+    // the whole word is the sign: 0x8000 is positive, 0x80000000 negative
+    for (auto [value, expected] : {std::pair{-5u, 0xFFFFFFFFu}, std::pair{0u, 1u}, std::pair{7u, 1u}, std::pair{0x8000u, 1u},
+                                   std::pair{0x80000000u, 0xFFFFFFFFu}}) {
         Harness h;
         h.args({value}).sets({reg::v0}).call(func_802A3604);
         EXPECT_EQ(h.v0(), expected);
@@ -280,6 +295,10 @@ TEST(Group16_138, TuningPlacementAndScale) {
     EXPECT_EQ(h.rdram.f32(obj + 0xA8), 303.0f);
     EXPECT_EQ(h.rdram.f32(obj + 0x2C), 1.5f);
     EXPECT_EQ(h.rdram.f32(obj + 0x34), 1.5f);
+    // 33 / 100 + 1 is 0x3FAA3D71; 33 x 0.01 + 1 would be 0x3FAA3D70
+    h.rdram.plant_table<int16_t>(0x8033D2D6, {33});
+    h.call(func_802A3C18, {objects});
+    EXPECT_EQ(h.rdram.word(obj + 0x30), 0x3FAA3D71u);
 }
 
 TEST(Group16_138, DragOnBothHorizontalComponents) {

@@ -80,6 +80,7 @@ TEST(Group16_139, FrameTests) {
         uint32_t equal, inside;
     } cases[] = {
         {5, 5, 1, 1, 1}, {5, 3, 3, 0, 1}, {5, 3, 2, 0, 0}, {5, 5, 0, 1, 0}, {-2, -3, 2, 0, 1}, {5, 6, 4, 0, 0},
+        {-2, -2, 1, 1, 1}, // the frame is signed
     };
     for (const Case& c : cases) {
         Harness h;
@@ -126,6 +127,7 @@ TEST(Group16_139, ShowingAndHiding) {
     for (size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(call_log()[i].callee, order[i]);
     }
+    for (uint32_t at = 0; at < 0x260; at += 4) h.rdram.write_words(obj + at, {0xA5A5A5A5}); // a write of any value shows
     h.call(func_802A3CEC);
     EXPECT_TRUE(call_log().empty());
 }
@@ -274,6 +276,18 @@ TEST(Group16_139, PlayerInsideABoxLimitsIncluded) {
         h.rdram.write_f32(player + 0xA0, c.x);
         h.rdram.write_f32(player + 0xA8, c.z);
         h.args({0xFF9C, 200, 50, 300}).sets({reg::v0}).call(func_802A5034); // -100 as a halfword
+        EXPECT_EQ(h.v0(), c.inside) << c.x << "," << c.z;
+    }
+    // every limit negative: -300 <= x <= -200, -50 <= z <= -10
+    const Case negative[] = {{-250, -30, 1}, {-300, -50, 1}, {-199, -30, 0}, {-250, -9, 0}, {-301, -30, 0}, {-250, -51, 0}};
+    for (const Case& c : negative) {
+        Harness h;
+        plant_current(h);
+        h.rdram.write_f32(player + 0xA0, c.x);
+        h.rdram.write_f32(player + 0xA8, c.z);
+        h.args({static_cast<uint32_t>(-300), static_cast<uint32_t>(-200), static_cast<uint32_t>(-50), static_cast<uint32_t>(-10)})
+            .sets({reg::v0})
+            .call(func_802A5034);
         EXPECT_EQ(h.v0(), c.inside) << c.x << "," << c.z;
     }
 }

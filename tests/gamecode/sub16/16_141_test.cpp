@@ -132,6 +132,7 @@ TEST(Group16_141, EffectStrengthFadesPast2000AndHalvesOutsideTheWindow) {
         double distance;
         int pitch, yaw;
         int16_t expected;
+        int focus_yaw = 0;
     };
     const Case cases[] = {
         {400, 3000, 2500, 0, 0, 300},    // 400 x (1 - 500 / 2000)
@@ -145,13 +146,14 @@ TEST(Group16_141, EffectStrengthFadesPast2000AndHalvesOutsideTheWindow) {
         {400, 3000, 1000, 0, 6144, 400},  {400, 3000, 1000, 0, 6145, 200},
         {400, 3000, 1000, 0, -6144, 400}, {400, 3000, 1000, 0, -6145, 200},
         {401, 3000, 1000, 0, -8000, 200},
+        {400, 3000, 1000, 0, 0x7800, 400, -0x7800}, // 0x7800 - -0x7800 wraps to -0x1000: inside
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.base << " " << c.distance << " " << c.pitch << " " << c.yaw);
         ViewMaths m;
         Harness h;
         plant_vec(h, eye, 0, 0, 0);
-        plant_vec(h, focus, 0, 0, 100);
+        plant_at(h, focus, 100, 0, c.focus_yaw);
         plant_at(h, 0x80300000, c.distance, c.pitch, c.yaw);
         EXPECT_EQ(strength(h, c.base, c.radius, 0x80300000), static_cast<uint32_t>(static_cast<int32_t>(c.expected)));
         ASSERT_EQ(m.root.calls().size(), 1u);
@@ -334,6 +336,7 @@ TEST(Group16_141, AreaAdjustmentNeedsTheAreaBitAndSkipsTheLimitsOnStage13) {
         {0xD1, 0x10, 6, 13, true, false},  // 13 x 16 + 1: index 6, bit 1 << (4 + 0)
         {0x261, 0xFF, 0, 38, false, false}, // index 19 is past the table: no bit
         {0x22, 0x02, 1, 2, true, true},     // 2 x 16 + 2: index 1, bit 1 << (0 + 1)
+        {0x241, 0x01, 18, 36, true, true},  // the table's last entry: index 18, bit 1 << 0
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);

@@ -111,6 +111,14 @@ TEST(Group16_144, HoldingAndRestartingTheFrameCounter) {
         EXPECT_EQ(k.runs, (std::vector<StepRun>{{0, 0}, {0, 1}, {1, 0}, {0, 0}}));
         EXPECT_EQ(k.h.rdram.half(target + 0x1E), 0u);
     }
+    {
+        // the duration is the one of the entry whose step ran, read before the step moves the index
+        SequenceKit k(145, 0x8032F544, {1, 0, 5});
+        k.acts[0] = [](uint8_t* r) { sh(r, step, 1); };
+        k.frames(1);
+        EXPECT_EQ(k.s16(step), 2);
+        EXPECT_EQ(k.s16(frame), 0);
+    }
 }
 
 TEST(Group16_144, AStepThatClearsTheIdEndsTheSequenceAndNamesIt) {

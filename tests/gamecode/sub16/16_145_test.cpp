@@ -76,6 +76,8 @@ TEST(Group16_145, EffectPresetsOne) {
 
 TEST(Group16_145, TheEmptyStepChangesNothing) {
     StepKit k;
+    for (uint32_t at = 0; at < 0x70; at += 4) k.h.rdram.write_words(view + at, {0xA5A5A5A5}); // a write of any value shows
+    for (uint32_t at = 0x8033C590; at < 0x8033CBD4; at += 4) k.h.rdram.write_words(at, {0xA5A5A5A5}); // and the view's globals
     k.h.args({view}).call(func_80290C1C);
 }
 
@@ -188,7 +190,10 @@ TEST(Group16_145, TheFarPointAndItsHeightsApproach) {
               (std::vector<Eased>{{0x8033CAF4, -600, 0.05f}, {0x8033CAF8, 0, 0.05f}, {0x8033CAFC, -400, 0.125f}}));
     ASSERT_EQ(k.step.calls().size(), 2u);
     EXPECT_EQ(k.step.calls()[0].a[0], 0x8033CB1Cu);
+    EXPECT_EQ(k.step.calls()[0].a[1], f32_to_bits(0.0f));
+    EXPECT_EQ(k.step.calls()[0].a[2], f32_to_bits(2.0f));
     EXPECT_EQ(k.step.calls()[1].a[0], 0x8033CB20u);
+    EXPECT_EQ(k.step.calls()[1].a[1], f32_to_bits(-200.0f));
     EXPECT_EQ(k.step.calls()[1].a[2], f32_to_bits(6.0f));
     EXPECT_EQ(k.h.rdram.f32(0x8033CB1C), 0.0f);
     EXPECT_EQ(k.h.rdram.f32(0x8033CB20), -6.0f);

@@ -117,8 +117,10 @@ TEST(Group16_146, TheSwingHeightFollowsTheSine) {
         k.call(func_80293548);
         ASSERT_EQ(ease.calls().size(), 1u);
         EXPECT_EQ(ease.calls()[0].a[0], 0x8033CA68u);
-        const float h = c.angle == 0x0010 ? static_cast<float>(std::sin(2.0 * M_PI / 4096.0)) * 120.0f + 120.0f : c.h;
-        EXPECT_FLOAT_EQ(bits_to_f32(ease.calls()[0].a[1]), h);
+        // sine x 120 + 120 for entry 1 is 0x42F05E3F; (sine + 1) x 120 would give 0x42F05E40
+        const float h = c.angle == 0x0010 ? k.h.rdram.f32(0x80386004) * 120.0f + 120.0f : c.h;
+        EXPECT_EQ(ease.calls()[0].a[1], f32_to_bits(h));
+        if (c.angle == 0x0010) EXPECT_EQ(ease.calls()[0].a[1], 0x42F05E3Fu);
         EXPECT_EQ(ease.calls()[0].a[2], f32_to_bits(0.5f));
         EXPECT_EQ(k.h.rdram.half(0x8033CB0E), static_cast<uint16_t>(c.angle - 512));
     }
@@ -141,6 +143,7 @@ TEST(Group16_146, TheTurnedViewScript) {
     EXPECT_EQ(k.steps, (std::vector<Step>{{0x80292C00, 0, 0}, {0x80292E2C, 0, 30}, {0x80292D80, 0, 30}, {0x80292F40, 55, 124},
                                           {0x80292F98, 55, 124}, {0x80292FE4, 40, 40}}));
     EXPECT_EQ(k.h.rdram.half(flags), 0x0003u);
+    EXPECT_EQ(k.script.view_flags_at_steps, std::vector<uint16_t>(6, 0x0003)); // bit 0x0001 set first
     ASSERT_EQ(setting.calls().size(), 1u);
     EXPECT_EQ(setting.calls()[0].a[0] & 0xFF, 2u);
     ASSERT_EQ(curve.calls().size(), 1u);

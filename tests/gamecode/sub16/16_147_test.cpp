@@ -50,6 +50,7 @@ TEST(Group16_147, TheScriptThatHoldsOnItsWord) {
         EXPECT_EQ(k.steps, (std::vector<Step>{{0x80293FCC, 0, 0}, {0x8029410C, 30, 30}, {0x80294024, 0, -1}, {0x80294088, 0, 29},
                                               {0x802940CC, 30, -1}, {0x802942CC, 30, -1}}));
         EXPECT_EQ(k.h.rdram.half(flags), 0x0003u);
+        EXPECT_EQ(k.script.view_flags_at_steps, std::vector<uint16_t>(6, 0x0003));
         EXPECT_EQ(k.h.rdram.half(frame), hold != 0 ? 0x7FFFu : 0x000Cu);
     }
 }
@@ -60,12 +61,14 @@ TEST(Group16_147, TwoPlainScripts) {
         k.call(func_80294A14);
         EXPECT_EQ(k.steps, (std::vector<Step>{{0x80294718, 0, 0}, {0x802947A4, 0, 140}, {0x802948A0, 141, -1}}));
         EXPECT_EQ(k.h.rdram.half(flags), 0x0003u);
+        EXPECT_EQ(k.script.view_flags_at_steps, std::vector<uint16_t>(3, 0x0003)); // bit 0x0001 set first
     }
     {
         ScriptKit k;
         Fake<fn::func_80288888> curve{[](uint8_t* r, velkor_context*) { EXPECT_EQ(lhu(r, flags), 0x0003u); }};
         k.call(func_80294DB4);
         EXPECT_EQ(k.steps, (std::vector<Step>{{0x80294CC4, 0, 0}, {0x80294D48, 0, -1}}));
+        EXPECT_EQ(k.script.view_flags_at_steps, std::vector<uint16_t>(2, 0x0002)); // bit 0x0001 set after the steps
         ASSERT_EQ(curve.calls().size(), 1u);
         EXPECT_EQ(curve.calls()[0].a[0] & 0xFF, 1u);
     }

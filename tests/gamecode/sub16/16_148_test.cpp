@@ -56,6 +56,19 @@ TEST(Group16_148, TheEndStepEndsTheSequenceAndThePlayerNamesIt) {
 }
 
 TEST(Group16_148, TheFocusAtTheTurnedOffsetLeansTowardTheTarget) {
+    // the focus after the lean, for a level and the four fractions at 0x80337418..0x80337424
+    auto lean = [](Kit& k, int32_t level, std::array<float, 4> fractions) {
+        k.h.rdram.write_words(0x8032DF3C, {static_cast<uint32_t>(level)});
+        for (uint32_t i = 0; i < 4; ++i) k.h.rdram.write_f32(0x80337418 + 4 * i, fractions[i]);
+        Fake<fn::func_8028CBF0> turned{[](uint8_t* r, velkor_context* ctx) {
+            swc1(r, gpr(ctx, reg::a0), 4.0f);
+            swc1(r, gpr(ctx, reg::a0) + 4, 5.0f);
+            swc1(r, gpr(ctx, reg::a0) + 8, 6.0f);
+        }};
+        k.call(func_8029652C);
+        EXPECT_EQ(turned.calls().size(), 1u);
+        return turned.calls().empty() ? std::array<uint32_t, 4>{} : turned.calls()[0].a;
+    };
     struct Case {
         int32_t level;
         bool all_axes;
@@ -63,23 +76,26 @@ TEST(Group16_148, TheFocusAtTheTurnedOffsetLeansTowardTheTarget) {
     for (const Case& c : {Case{28, true}, Case{7, true}, Case{15, true}, Case{31, true}, Case{29, false}, Case{0x10000 + 28, false}, Case{-28, false}}) {
         SCOPED_TRACE(c.level);
         Kit k;
-        k.h.rdram.write_words(0x8032DF3C, {static_cast<uint32_t>(c.level)});
-        k.h.rdram.write_f32(0x80337418, 0.5f);
-        k.h.rdram.write_f32(0x8033741C, 0.25f);
-        k.h.rdram.write_f32(0x80337420, 0.75f);
-        k.h.rdram.write_f32(0x80337424, 0.125f);
-        Fake<fn::func_8028CBF0> turned{[](uint8_t* r, velkor_context* ctx) {
-            swc1(r, gpr(ctx, reg::a0), 4.0f);
-            swc1(r, gpr(ctx, reg::a0) + 4, 5.0f);
-            swc1(r, gpr(ctx, reg::a0) + 8, 6.0f);
-        }};
-        k.call(func_8029652C);
-        ASSERT_EQ(turned.calls().size(), 1u);
-        EXPECT_EQ(turned.calls()[0].a, (std::array<uint32_t, 4>{view + 4, 0x8033CB60, 0x8033CB3C, 0x8033CB78}));
+        EXPECT_EQ(lean(k, c.level, {0.5f, 0.25f, 0.75f, 0.125f}), (std::array<uint32_t, 4>{view + 4, 0x8033CB60, 0x8033CB3C, 0x8033CB78}));
         // eye (-100, 200, 300), target (10, 20, 30)
         const Vec all{-100.0f + 0.5f * 110.0f, 200.0f + 0.25f * -180.0f, 300.0f + 0.75f * -270.0f};
         const Vec one{4.0f, 200.0f + 0.125f * -180.0f, 6.0f};
         EXPECT_EQ(k.vec(view + 4), c.all_axes ? all : one);
+    }
+    // eye + f x (target - eye) to the bit, where (1 - f) x eye + f x target and eye + f x target
+    // - f x eye round apart
+    struct Bits {
+        int32_t level;
+        float target_y;
+        std::array<uint32_t, 3> focus; // 0: the turned offset's value kept
+    };
+    for (const Bits& b : {Bits{28, 9.7f, {0xC287A3D7, 0x428A7AE2, 0xC1BCCCD0}}, Bits{29, 9.9f, {f32_to_bits(4.0f), 0x4270AE15, f32_to_bits(6.0f)}}}) {
+        SCOPED_TRACE(b.level);
+        Kit k;
+        k.vec(view + 0x10, {-101.3f, 101.3f, -101.3f});
+        k.vec(target + 4, {10.3f, b.target_y, 9.7f});
+        lean(k, b.level, {0.3f, 0.35f, 0.7f, 0.45f});
+        EXPECT_EQ((std::array<uint32_t, 3>{k.h.rdram.word(view + 4), k.h.rdram.word(view + 8), k.h.rdram.word(view + 12)}), b.focus);
     }
 }
 
@@ -137,6 +153,8 @@ TEST(Group16_148, TheFocusTurnsByTheGrowingYawChange) {
 
 TEST(Group16_148, TheEmptyStepChangesNothing) {
     Kit k;
+    for (uint32_t at = 0; at < 0x70; at += 4) k.h.rdram.write_words(view + at, {0xA5A5A5A5}); // a write of any value shows
+    for (uint32_t at = 0x8033C590; at < 0x8033CBD4; at += 4) k.h.rdram.write_words(at, {0xA5A5A5A5}); // and the view's globals
     k.h.args({view}).call(func_802972EC);
 }
 

@@ -92,7 +92,7 @@ TEST(Group16_149, PathPairsByStageArea) {
         k.h.rdram.write_words(0x8032DF38, {code});
         k.h.rdram.write_words(0x8033CA50, {0x12345678, 0x9ABCDEF0});
         k.h.rdram.write({0x8032DDF4}, {0, 3});
-        k.h.rdram.write({0x8033BAC6}, {0, 7});
+        k.h.rdram.write({0x8033BAC6}, {0xFF, 0xFF}); // course -1: the read is signed
         Fake<fn::func_802901FC> copy_path;
         Fake<fn::func_802882E4> path;
         Fake<fn::func_8029053C> stick;
@@ -118,7 +118,7 @@ TEST(Group16_149, PathPairsByStageArea) {
         ASSERT_EQ(save_bits.calls().size(), code == 81 ? 1u : 0u);
         if (code == 81) {
             EXPECT_EQ(save_bits.calls()[0].a[0], 2u);
-            EXPECT_EQ(save_bits.calls()[0].a[1], 6u);
+            EXPECT_EQ(save_bits.calls()[0].a[1], 0xFFFFFFFEu);
         }
     }
 }
@@ -336,6 +336,7 @@ TEST(Group16_149, SequenceEndings) {
             EXPECT_EQ(k.h.rdram.half(flags), 0x1000u | c.flags);
             EXPECT_EQ(k.h.rdram.f32(0x8033C780), c.lift);
             ASSERT_EQ(yaw.calls().size(), c.yaw ? 1u : 0u);
+            for (const auto& call : yaw.calls()) EXPECT_EQ(call.a[0], view);
             ASSERT_EQ(snap.calls().size(), c.snap ? 1u : 0u);
             if (c.snap) {
                 EXPECT_EQ(snap.calls()[0].a[0], view);

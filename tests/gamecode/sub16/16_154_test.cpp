@@ -47,8 +47,8 @@ TEST(Group16_154, TheCarryDispatcherByCarryState) {
     const std::vector<Case> cases = {
         {0, {fn::func_802A7FBC}, 20.0f},
         {1, {fn::func_802A01D8}, 20.0f},
-        {2, {fn::func_802A0380, fn::func_802A05B4}, 40.0f},
-        {3, {fn::func_802A0380, fn::func_802A05B4}, 40.0f},
+        {2, {fn::func_802A0380, fn::func_802A05B4}, 25.0f}, // back on its floor at 5, then 20 up
+        {3, {fn::func_802A0380, fn::func_802A05B4}, 25.0f},
         {4, {}, 20.0f},
         {-1, {}, 20.0f},
     };
@@ -60,7 +60,7 @@ TEST(Group16_154, TheCarryDispatcherByCarryState) {
         k.h.rdram.write_words(object + 0x190, {0x00000011});
         Fake<fn::func_802A7FBC> free_state;
         Fake<fn::func_802A01D8> carried;
-        Fake<fn::func_802A0380> release;
+        Fake<fn::func_802A0380> release{[](uint8_t* r, velkor_context*) { swc1(r, lw(r, 0x80361160) + 0xA4, 5.0f); }};
         Fake<fn::func_802A05B4> set9c;
         call_log().clear();
         k.h.call(func_802A8064, changes);

@@ -22,7 +22,7 @@ struct ObjectKit {
         h.rdram.write_words(0x80361160, {object});
         h.rdram.write_words(0x80361158, {player});
         h.rdram.write_words(object + 0x68, {parent});
-        h.rdram.write({parent + 0x74}, {0, 1});
+        h.rdram.write({parent + 0x74}, {1, 0}); // active by its high byte
     }
     void w(uint32_t at, int32_t v) { h.rdram.write_words(at, {static_cast<uint32_t>(v)}); }
     int32_t word(uint32_t at) { return static_cast<int32_t>(h.rdram.word(at)); }
@@ -70,7 +70,8 @@ TEST(Group16_155, TheGrabbingChildHoldsOrThrows) {
         float first, second;
         int32_t command_after;
     };
-    for (const Case& c : {Case{1, true, 0x1, -1.0f, -2.0f, 1}, Case{2, false, 0x45, 50.0f, 40.0f, 0}, Case{3, false, 0x45, 10.0f, 10.0f, 0},
+    // a2 = 0x7C: a2 + 4 is 0x80 (not a2 | 4, nor the fixed 0x44)
+    for (const Case& c : {Case{1, true, 0x1, -1.0f, -2.0f, 1}, Case{2, false, 0x81, 50.0f, 40.0f, 0}, Case{3, false, 0x45, 10.0f, 10.0f, 0},
                           Case{0, false, 0x1, -1.0f, -2.0f, 0}, Case{4, false, 0x1, -1.0f, -2.0f, 4}}) {
         SCOPED_TRACE(c.command);
         ObjectKit k;
@@ -81,7 +82,7 @@ TEST(Group16_155, TheGrabbingChildHoldsOrThrows) {
         k.h.rdram.write_f32(0x8033B1BC, -2.0f);
         Fake<fn::func_802A27B0> place;
         Fake<fn::func_802A0568> remove;
-        k.h.args({0, 0, 64}).float_args(50.0f, 40.0f).call(func_802A958C, changes);
+        k.h.args({0, 0, 0x7C}).float_args(50.0f, 40.0f).call(func_802A958C, changes);
         ASSERT_EQ(place.calls().size(), c.holds ? 1u : 0u);
         if (c.holds) {
             EXPECT_EQ(place.calls()[0].a[0], player);
@@ -155,6 +156,8 @@ TEST(Group16_155, TheWalkersWalk) {
         EXPECT_EQ(k.word(object + 0xFC), c.left_after);
         EXPECT_EQ(k.word(object + 0x134), c.state_after == 3 ? 0x0001 : 0x0801);
         EXPECT_EQ(k.word(object + 0xC8), c.state_after == 3 ? 0x100 : 0x900);
+        ASSERT_EQ(anim.calls().size(), c.state_after == 3 ? 0u : 1u); // the walk's animation 1
+        for (const auto& call : anim.calls()) EXPECT_EQ(call.a[0], 1u);
         ASSERT_EQ(ground.calls().size(), c.probes ? 1u : 0u);
         if (c.probes) {
             EXPECT_EQ(ground.calls()[0].f12, 50.0f);
@@ -199,8 +202,14 @@ TEST(Group16_155, TheCarryableFreeState) {
         const bool picked = status & 0x800;
         EXPECT_EQ(k.word(object + 0x14C), picked ? 1 : 0);
         EXPECT_EQ(k.word(object + 0x88), picked ? 1 : 0);
-        EXPECT_EQ(sound.calls().size(), picked ? 1u : 0u);
-        EXPECT_EQ(order().front(), fn::func_802A2320);
+        ASSERT_EQ(sound.calls().size(), picked ? 1u : 0u);
+        if (picked) {
+            EXPECT_EQ(sound.calls()[0].a[0], 0x501D8081u);
+        }
+        const std::vector<fn::Id> steps = {fn::func_802A2320, fn::func_802A3E30, fn::func_802A2348};
+        const std::vector<fn::Id> ran = order();
+        ASSERT_GE(ran.size(), 3u);
+        EXPECT_EQ(std::vector<fn::Id>(ran.begin(), ran.begin() + 3), steps);
     }
 }
 
@@ -281,6 +290,8 @@ TEST(Group16_155, RockingDecaysAndTheSoundMarksEachHalfCycle) {
         {0x4000, 7, 5, -7, -1, 0, false},
         {0x4000, 8, 5, -8, 0, 1, false},
         {0x4000, 1000, 0, -1000, 1600, 1, false},
+        {0x2000, 1000, 5, -707, 992, 1, false},   // -0.7071 x 1000 truncates toward 0
+        {0x4000, 1000, 30, -1000, 992, 1, false}, // 30 frames: not yet above 30
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << std::hex << c.phase << std::dec << " " << c.amplitude << " " << c.timer);
@@ -351,7 +362,8 @@ TEST(Group16_155, TippingOverAQuarterTurn) {
         EXPECT_EQ(k.word(object + 0xD0), c.pitch_after);
         EXPECT_EQ(k.word(object + 0x114), c.speed_after);
         EXPECT_EQ(k.word(object + 0x14C), c.state_after);
-        EXPECT_EQ(effect.calls().size(), c.done ? 1u : 0u);
+        ASSERT_EQ(effect.calls().size(), c.done ? 1u : 0u);
+        for (const auto& call : effect.calls()) EXPECT_EQ(call.a[0], 1u); // effect kind 1
         EXPECT_EQ(k.sound.calls().size(), c.done ? 1u : 0u);
         EXPECT_EQ(k.visibility.calls().size(), 1u);
         EXPECT_EQ(k.word(object + 0x50), 0);

@@ -85,6 +85,7 @@ TEST(Group16_156, ARaisedPieceLandsOnItsFloorOrRemovesItself) {
         k.floor = c.floor;
         k.run();
         EXPECT_EQ(k.remove.calls().size(), c.removed ? 1u : 0u);
+        for (const auto& call : k.remove.calls()) EXPECT_EQ(call.a[0], object); // the piece, not its parent
         EXPECT_EQ(k.h.rdram.f32(object + 0xA4), c.y);
         EXPECT_TRUE(k.absolute.calls().empty());
     }
@@ -115,6 +116,7 @@ TEST(Group16_156, APieceGoesWhenItsParentReachesState2) {
             Fake<fn::func_802AB5C8> collect{[](uint8_t*, velkor_context* c) { sub16::returns_v0(c, 0); }};
             k.run();
             EXPECT_EQ(k.remove.calls().size(), state == 2 ? 1u : 0u);
+            for (const auto& call : k.remove.calls()) EXPECT_EQ(call.a[0], object); // the piece, not its parent
         }
     }
 }

@@ -93,7 +93,8 @@ TEST(Group16_157, TheLiftsSetUp) {
         float upper_after;
         int32_t mode;
     };
-    for (const Case& c : {Case{100, 500, 1, 0, 500.0f, 2}, Case{0xFF9C, 500, 0, 0, 300.0f, 0}, Case{0xFF9C, 500, 0, 1, 300.0f, 1}}) {
+    for (const Case& c : {Case{100, 500, 1, 0, 500.0f, 2}, Case{0xFF9C, 500, 0, 0, 300.0f, 0}, Case{0xFF9C, 500, 0, 1, 300.0f, 1},
+                          Case{100, 500, 0x0100, 0, 500.0f, 2}}) { // use_upper by its high byte
         LiftKit k;
         k.w(0x144, 2);
         k.f(0x168, 300.0f);
@@ -246,5 +247,6 @@ TEST(Group16_157, ThePuffFadesGrowsAndGoes) {
         ASSERT_EQ(scale.calls().size(), 1u);
         EXPECT_EQ(scale.calls()[0].f12, static_cast<float>((254 - c.opacity_after) / d + 0.5));
         EXPECT_EQ(remove.calls().size(), c.removed ? 1u : 0u);
+        for (const auto& call : remove.calls()) EXPECT_EQ(call.a[0], object);
     }
 }

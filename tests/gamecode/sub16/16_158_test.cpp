@@ -37,13 +37,13 @@ struct Kit {
 
 TEST(Group16_158, TheDebrisLauncher) {
     Kit k;
-    k.h.rdram.write(0x80330354, {0x00, 0x14, 0xFF, 0xE2, 0xFF, 0xFD, 0x00, 0x28}); // 20, -30, -3, 40
+    k.h.rdram.write(0x80330354, {0xFF, 0xEC, 0xFF, 0xE2, 0xFF, 0xFD, 0x00, 0x28}); // -20, -30, -3, 40
     Fake<fn::func_8029EEB8> spawn{[](uint8_t*, velkor_context* c) { sub16::returns_v0(c, child); }};
     Fake<fn::func_802A2FC0> spread;
     k.h.call(func_802AE394, changes);
     ASSERT_EQ(spawn.calls().size(), 1u);
     EXPECT_EQ(spawn.calls()[0].a, (std::array<uint32_t, 4>{object, 150, 0x13002528, f32_to_bits(1.0f)}));
-    EXPECT_EQ(k.h.rdram.f32(child + 0xB8), 20.0f);
+    EXPECT_EQ(k.h.rdram.f32(child + 0xB8), -20.0f);
     EXPECT_EQ(k.h.rdram.f32(child + 0xB0), -30.0f);
     EXPECT_EQ(k.h.rdram.f32(child + 0xE4), -3.0f);
     ASSERT_EQ(spread.calls().size(), 1u);
@@ -73,6 +73,16 @@ TEST(Group16_158, ThePulsingAndTheSwingingShapes) {
         k.h.call(func_802AEBC8, changes);
         EXPECT_EQ(k.real(0x30), static_cast<float>(0.7 + 0.3 * (c.s + 1.0)));
         EXPECT_EQ(k.word(0xF4), c.phase + 128);
+    }
+    {
+        // in double: 0.45 + 1.3 x (sin(0x1000) + 1) is 0x400FD6DA; in single precision 0x400FD6D9
+        Kit k;
+        sub16::plant_sine_table(k.h);
+        k.w(0xF4, 0x1000);
+        k.d(0x803379E0, 1.3);
+        k.d(0x803379E8, 0.45);
+        k.h.call(func_802AEBC8, changes);
+        EXPECT_EQ(k.h.rdram.word(object + 0x30), 0x400FD6DAu);
     }
     for (const Case& c : {Case{0x4000, 1.0}, Case{0xC000, -1.0}}) {
         Kit k;
@@ -163,6 +173,7 @@ TEST(Group16_158, TheBouncingPiece) {
         {0, 0, 0, 0, 0, 30.0f, -1.0f},     {0, 5, 1, 1, 0, -1.0f, -1.0f},   {0, 5, 0x52, 0, 0, -1.0f, -1.0f},
         {1, 0, 0, 1, 0, 50.0f, 30.0f},     {1, 100, 0x02, 1, 0, -1.0f, -1.0f}, {1, 101, 0x10, 1, 1, -1.0f, -1.0f},
         {1, 101, 0x01, 1, 0, -1.0f, -1.0f}, {0, 301, 0, 0, 1, -1.0f, -1.0f},  {1, 301, 0x40, 1, 2, -1.0f, -1.0f},
+        {0, 300, 0, 0, 0, -1.0f, -1.0f},   {1, 101, 0x40, 1, 1, -1.0f, -1.0f}, // 300 frames live; 0x40 alone
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.state << " " << c.timer << " " << c.collision);
@@ -182,6 +193,7 @@ TEST(Group16_158, TheBouncingPiece) {
         EXPECT_EQ(k.h.rdram.half(object + 0x74), 0x0401u);
         EXPECT_EQ(k.word(0x14C), c.state_after);
         EXPECT_EQ(remove.calls().size(), c.removed);
+        for (const auto& call : remove.calls()) EXPECT_EQ(call.a[0], object);
         EXPECT_EQ(k.real(0xB0), c.vy);
         EXPECT_EQ(k.real(0xB8), c.vx);
         if (c.state == 0 && c.timer == 0) {
@@ -266,6 +278,7 @@ TEST(Group16_158, TheMarkerFollowsThePlayerWhileItsFlagHolds) {
         EXPECT_EQ(static_cast<int32_t>(offset.calls()[0].a[2]), -120);
         EXPECT_EQ(offset.calls()[0].a[3], 0u);
         EXPECT_EQ(remove.calls().size(), c.ends ? 1u : 0u);
+        for (const auto& call : remove.calls()) EXPECT_EQ(call.a[0], object); // the marker, not its parent
         EXPECT_EQ(k.h.rdram.word(player + 0x6C), c.ends ? 0u : object);
         EXPECT_EQ(k.h.rdram.word(parent + 0xE0), c.ends ? 0x0000F7FFu : 0x0000FFFFu);
     }

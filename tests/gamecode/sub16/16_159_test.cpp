@@ -80,6 +80,7 @@ TEST(Group16_159, TheShuttlesLegs) {
         Fake<fn::func_802A0568> remove;
         k.h.call(func_802B00E4, changes);
         EXPECT_EQ(remove.calls().size(), ps == 3 ? 1u : 0u);
+        for (const auto& call : remove.calls()) EXPECT_EQ(call.a[0], object); // the shuttle, not its parent
     }
 }
 

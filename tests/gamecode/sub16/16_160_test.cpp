@@ -69,7 +69,8 @@ TEST(Group16_160, TheRiderRunsToAWallLeavingATrail) {
         bool landed_sound;
         int32_t state_after;
     };
-    for (const Case& c : {Case{0, false, 1}, Case{1, true, 1}, Case{0x02, false, 2}, Case{0x53, true, 2}, Case{0x2C, false, 1}}) {
+    for (const Case& c : {Case{0, false, 1}, Case{1, true, 1}, Case{0x02, false, 2}, Case{0x53, true, 2}, Case{0x2C, false, 1},
+                          Case{0x10, false, 2}, Case{0x40, false, 2}}) { // each wall bit alone
         SCOPED_TRACE(c.collision);
         Kit k;
         k.w(0x14C, 1);
@@ -241,6 +242,7 @@ TEST(Group16_160, TheLandedCarrierGoesWhenHit) {
         k.h.call(func_802B329C, changes);
         EXPECT_EQ(clear9c.calls().size(), 1u);
         EXPECT_EQ(remove.calls().size(), status == 0x8000 ? 1u : 0u);
+        for (const auto& call : remove.calls()) EXPECT_EQ(call.a[0], object);
         EXPECT_EQ(k.word(0x134), status == 0x8000 ? 0 : 0x7FFF);
         EXPECT_EQ(k.word(0x118), 1024);
     }

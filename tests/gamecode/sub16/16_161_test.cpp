@@ -135,7 +135,7 @@ TEST(Group16_161, TheChoiceByDistance) {
     // chances 0.3 and 0.6 (as doubles)
     const Case cases[] = {
         {0, 10.0f, 0.0f, 14},   {2, 999.5f, 0.29f, 9},  {2, 999.5f, 0.3f, 8}, {2, 999.5f, 0.59f, 8}, {2, 999.5f, 0.6f, 15},
-        {2, 1000.0f, 0.49f, 13}, {2, 1000.0f, 0.5f, 7},
+        {2, 1000.0f, 0.49f, 13}, {2, 1000.0f, 0.5f, 7}, {2, 1500.0f, 0.99f, 7}, {0xFD, 10.0f, 0.0f, 14},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.flags << " " << c.distance << " " << c.r);
@@ -165,8 +165,10 @@ TEST(Group16_161, FadingOutMovingUnseenAndFadingIn) {
     const Case cases[] = {
         {"fading out, first frame", 0, 0, 100, 0, 0x100, 0, 0.0f, 0, 30, 0x100, 9, -1.0f, 0, 1},
         {"faded out", 0, 5, 0, 0, 0x100, 0, 0.0f, 1, 30, 0x2222, 9, -1.0f, 0, 0},
+        {"second frame", 0, 1, 100, 0, 0x100, 0, 0.0f, 0, 30, 0x100, 9, -1.0f, 0, 0},
         {"moving", 1, 5, 0, 7, 0x100, 0x1000, 900.0f, 1, 6, 0x100, 9, 100.0f, 0x7777, 0},
         {"done moving", 1, 5, 0, 0, 0x100, 0x1000, 900.0f, 2, -1, 0x2222, 9, -1.0f, 0x7777, 0},
+        {"left below 0 still moves", 1, 5, 0, -1, 0x100, 0x1000, 900.0f, 1, -2, 0x100, 9, 100.0f, 0x7777, 0},
         {"off course and far", 1, 5, 0, 7, 0x100, 0x4001, 500.5f, 2, 6, 0x2222, 9, 100.0f, 0x7777, 1},
         {"off course but near", 1, 5, 0, 7, 0x100, 0x4001, 500.0f, 1, 6, 0x100, 9, 100.0f, 0x7777, 0},
         {"a quarter off", 1, 5, 0, 7, 0x100, 0x4000, 900.0f, 1, 6, 0x100, 9, 100.0f, 0x7777, 0},
@@ -206,6 +208,7 @@ TEST(Group16_161, FadingOutMovingUnseenAndFadingIn) {
         EXPECT_EQ(set9c.calls().size(), c.sub == 0 ? 1u : 0u);
         EXPECT_EQ(clear9c.calls().size(), c.sub == 2 ? 1u : 0u);
         if (c.sub == 1) {
+            EXPECT_EQ(difference.calls()[0].a[0], static_cast<uint32_t>(c.left == 0 ? 0x2222 : c.yaw)); // the yaw as the countdown left it
             EXPECT_EQ(difference.calls()[0].a[1], 0x2222u);
         }
     }
@@ -223,13 +226,14 @@ TEST(Group16_161, TheRepeatedAttack) {
     const Case cases[] = {
         {3, 0.9f, 0, 0, 0, 3, 0, 9},   {4, 0.9f, 0, 0, 0, 3, 0, 9},  {4, 0.5f, 0, 0, 0, 2, 0, 9},
         {4, 0.0f, 0, 1, 0, 1, 1, 0},   {3, 0.0f, 1, 1, 2, 3, 3, 0},  {3, 0.0f, 1, 0, 1, 3, 1, 9},
+        {4, 0.0f, 0, 0, 2, 1, 2, 0},   {-1, 0.9f, 0, 0, 0, 3, 0, 9},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.meter << " " << c.r << " " << c.sub);
         Kit k;
         k.w(0x14C, 9);
         k.w(0x150, c.sub);
-        k.h.rdram.write({0x8033B266}, {0, static_cast<uint8_t>(c.meter)});
+        k.h.rdram.write({0x8033B266}, {static_cast<uint8_t>(static_cast<uint16_t>(c.meter) >> 8), static_cast<uint8_t>(c.meter)});
         Fake<fn::func_80383CB4> random{[&](uint8_t*, velkor_context* x) { set_f32(x, 0, c.r); }};
         Fake<fn::func_8029F4B4> anim;
         Fake<fn::func_802A0008> frame{[&](uint8_t*, velkor_context* x) { sub16::returns_v0(x, c.at5); }};

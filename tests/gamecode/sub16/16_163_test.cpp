@@ -341,6 +341,7 @@ TEST(Group16_163, TheGuide) {
     const Case cases[] = {
         {0, true, 0, 0, 5, 0.0f, 0, 10.0f, 7, 5, "0"},
         {0, true, u(-1), 0, 5, 0.0f, 1, 0.0f, 7, 5, "0"},
+        {0, true, 1, 0, 5, 0.0f, 0, 10.0f, 7, 5, "0"},
         {1, true, 0, 0, 5, 0.0f, 1, -9.0f, 7, 5, "5"},
         {1, true, 1, 0, 5, 0.0f, 3, -9.0f, 7, 5, "5 10"},
         {2, true, 0, 0, 5, 0.0f, 2, -9.0f, 7, 5, "10"},
@@ -350,10 +351,12 @@ TEST(Group16_163, TheGuide) {
         {4, true, 0, 0, 5, 0.0f, 5, 36.0f, 7, 5, ""},
         {5, true, 0, 0, 5, 0.0f, 5, 0.0f, 7, 5, ""},
         {5, true, 0, 1, 5, 0.0f, 6, 0.0f, 1, 32, "5"},
+        {5, true, 0, 2, 5, 0.0f, 5, 0.0f, 7, 5, ""},
         {5, false, 0, 0, 5, 0.0f, 5, 0.0f, 7, 5, ""},
         {5, false, 0, 3, 5, 0.0f, 6, 0.0f, 7, 32, "5"},
         {6, true, 0, 0, 1, 0.0f, 6, -9.0f, 7, 0, ""},
         {6, true, 0, 0, 0, 0.0f, 7, -9.0f, 2, -1, ""},
+        {6, true, 0, 0, -32768, 0.0f, 6, -9.0f, 7, 32767, ""},
         {6, false, 0, 0, 0, 0.0f, 7, -9.0f, 7, -1, ""},
         {7, true, 0, 0, 5, 99.5f, 7, -9.0f, 7, 5, ""},
         {7, true, 0, 0, 5, 100.0f, 7, -9.0f, 7, 5, ""},
@@ -415,8 +418,8 @@ TEST(Group16_163, TheGuide) {
             EXPECT_EQ(k.h.rdram.word(object + 0xFC), 0x803306DCu);
             ASSERT_EQ(path.calls().size(), 1u);
             EXPECT_EQ(path.calls()[0].a[0], 0u);
-            ASSERT_EQ(turn.calls().size(), c.callee_result == 0 ? 1u : 0u);
-            if (c.callee_result == 0) {
+            ASSERT_EQ(turn.calls().size(), c.callee_result != u(-1) ? 1u : 0u);
+            if (c.callee_result != u(-1)) {
                 EXPECT_EQ(turn.calls()[0].a[0], 0x2345u);
                 EXPECT_EQ(turn.calls()[0].a[1], 1024u);
                 EXPECT_EQ(k.real(0xA4), 33.0f);

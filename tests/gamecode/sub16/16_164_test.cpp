@@ -48,6 +48,11 @@ TEST(Group16_164, ContactTestOfTwoHitCylinders) {
         {"stacked with a gap", {0, 0, 0, 50, 100, 0, 0, 0x1}, {10, 101, 0, 50, 100, 0, 0, 0x8}, 0},
         {"stacked, tops touching", {0, 0, 0, 50, 100, 0, 0, 0x1}, {10, 100, 0, 50, 100, 0, 0, 0x8}, 1},
         {"reaching below", {0, 0, 0, 50, 100, 0, 0, 0x1}, {10, 150, 0, 50, 100, 60, 0, 0x8}, 1},
+        {"a above with a gap", {0, 101, 0, 50, 100, 0, 0, 0x1}, {10, 0, 0, 50, 100, 0, 0, 0x8}, 0},
+        {"a resting on b", {0, 100, 0, 50, 100, 0, 0, 0x1}, {10, 0, 0, 50, 100, 0, 0, 0x8}, 1},
+        {"a reaching below", {0, 150, 0, 50, 100, 60, 0, 0x1}, {10, 0, 0, 50, 100, 0, 0, 0x8}, 1},
+        {"a has three contacts", {0, 0, 0, 50, 100, 0, 3, 0x1}, {10, 0, 0, 50, 100, 0, 0, 0x8}, 1},
+        {"b has three contacts", {0, 0, 0, 50, 100, 0, 0, 0x1}, {10, 0, 0, 50, 100, 0, 3, 0x8}, 1},
         {"a has four contacts", {0, 0, 0, 50, 100, 0, 4, 0x1}, {10, 0, 0, 50, 100, 0, 0, 0x8}, 0},
         {"b has four contacts", {0, 0, 0, 50, 100, 0, 0, 0x1}, {10, 0, 0, 50, 100, 0, 4, 0x8}, 0},
     };
@@ -74,8 +79,9 @@ TEST(Group16_164, ContactTestOfTwoHitCylinders) {
 }
 
 TEST(Group16_164, TakingAFreeObjectIntoAList) {
-    const uint32_t head = slot(0), holder = slot(1), free1 = slot(5), free2 = slot(6), member = slot(7);
-    for (bool empty_list : {true, false}) {
+    const uint32_t head = slot(0), holder = slot(1), free1 = slot(5), free2 = slot(6), member = slot(7), last = slot(8);
+    for (int members : {0, 1, 2}) {
+        const bool empty_list = members == 0;
         Fake<fn::func_8037C0BC> unlink;
         Fake<fn::func_8037C044> link;
         Harness h;
@@ -83,14 +89,18 @@ TEST(Group16_164, TakingAFreeObjectIntoAList) {
         h.rdram.write_words(free1 + 0x60, {free2});
         if (empty_list) {
             h.rdram.write_words(head + 0x60, {head, head});
-        } else {
+        } else if (members == 1) {
             h.rdram.write_words(head + 0x60, {member, member});
             h.rdram.write_words(member + 0x60, {head, head});
+        } else {
+            h.rdram.write_words(head + 0x60, {member, last});
+            h.rdram.write_words(member + 0x60, {last, head});
+            h.rdram.write_words(last + 0x60, {head, member});
         }
         h.args({head, holder}).sets({reg::v0}).call(func_802C98A4, {objects});
         EXPECT_EQ(h.v0(), free1);
         EXPECT_EQ(h.rdram.word(holder + 0x60), free2);
-        const uint32_t before = empty_list ? head : member;
+        const uint32_t before = empty_list ? head : members == 1 ? member : last;
         EXPECT_EQ(h.rdram.word(free1 + 0x60), head);
         EXPECT_EQ(h.rdram.word(free1 + 0x64), before);
         EXPECT_EQ(h.rdram.word(before + 0x60), free1);

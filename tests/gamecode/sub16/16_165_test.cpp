@@ -13,10 +13,11 @@ using gvda::testing::Range;
 namespace {
 
 constexpr uint32_t out = 0x80300000;
-constexpr uint32_t position = 0x80300040;
+constexpr uint32_t position = 0x80300200;
 constexpr uint32_t text = 0x80300100;
 constexpr uint32_t list = 0x80310000;
 constexpr uint32_t head = 0x8033B06C;
+constexpr uint32_t pool_end = 0x8033B070;
 constexpr uint32_t widths = 0x80331370;
 
 // The power service as its contract says: repeated 32-bit products, 1 for exponents <= 0.
@@ -63,6 +64,8 @@ TEST(Group16_165, IntegersToDigits) {
         {0x10000000, 16, 0, 0, bytes("10000000")},
         {-0x10000000, 16, 0, 0, bytes("M10000000")},
         {35, 36, 0, 0, bytes("Z")},
+        {0xA9, 16, 0, 0, bytes("A9")},
+        {7, 10, 0x81, 1, bytes(std::string(128, '0') + "7")}, // the width's byte is unsigned
         {7, 10, 0x12345603, 0xAB01, bytes("007")}, // the low bytes count
         {7, 10, 0xFFFFFF03, 0x0101, bytes("007")},
         {7, 10, 3, 0x00FF, {0xFF, 0xFF, '7'}},
@@ -71,13 +74,14 @@ TEST(Group16_165, IntegersToDigits) {
         SCOPED_TRACE(::testing::Message() << c.value << " base " << c.base << " width " << c.width << " fill " << c.fill);
         Harness h;
         Fake<fn::func_802D5E00> pow{power};
-        std::vector<uint8_t> blank(24, 0xEE);
+        const uint32_t span = std::max<uint32_t>(24, static_cast<uint32_t>(c.written.size()) + 8);
+        std::vector<uint8_t> blank(span, 0xEE);
         h.rdram.write(out, blank);
         h.rdram.write_words(position, {7});
-        h.args({static_cast<uint32_t>(c.value), c.base, out, position}).stack_args({c.width, c.fill}).call(func_802D5E54, {{out, 24}, {position, 4}});
+        h.args({static_cast<uint32_t>(c.value), c.base, out, position}).stack_args({c.width, c.fill}).call(func_802D5E54, {{out, span}, {position, 4}});
         std::vector<uint8_t> want = c.written;
-        want.resize(24, 0xEE);
-        EXPECT_EQ(h.rdram.read(out, 24), want);
+        want.resize(span, 0xEE);
+        EXPECT_EQ(h.rdram.read(out, span), want);
         EXPECT_EQ(h.rdram.word(position), 7 + c.written.size());
         for (const auto& call : pow.calls()) EXPECT_EQ(call.a[0], c.base);
     }
@@ -133,8 +137,10 @@ struct TextKit {
         w[158] = 6;
         w[10] = 9;
         w[11] = 12;
+        w[12] = 200; // a width that reads negative as a signed byte
         h.rdram.write(widths, w);
         h.rdram.write_words(head, {list});
+        h.rdram.write_words(pool_end, {list + 0x400});
     }
     std::vector<uint32_t> draw(int16_t x, int16_t y, std::vector<uint8_t> codes) {
         h.rdram.write(text, codes);
@@ -163,6 +169,7 @@ TEST(Group16_165, DrawingTextAppendsItsCommandsInOrder) {
         {"empty", {0xFF}, {push, f(20), f(-30), z, pop, 0}},
         {"two glyphs", {10, 11, 0xFF},
          {push, f(20), f(-30), z, 0xD000000A, 0, mul, f(9), f(0), z, 0xD000000B, 0, mul, f(12), f(0), z, pop, 0}},
+        {"a wide glyph", {12, 0xFF}, {push, f(20), f(-30), z, 0xD000000C, 0, mul, f(200), f(0), z, pop, 0}},
         {"spaces", {158, 208, 0xFF}, {push, f(20), f(-30), z, mul, f(6), f(0), z, mul, f(12), f(0), z, pop, 0}},
         {"code 110", {110, 0xFF},
          {push, f(20), f(-30), z, push, f(-2), f(-5), z, 0xD00000F1, 0, pop, 0, pop, 0}},
@@ -181,6 +188,26 @@ TEST(Group16_165, DrawingTextAppendsItsCommandsInOrder) {
         SCOPED_TRACE(c.what);
         TextKit k;
         EXPECT_EQ(k.draw(20, -30, c.codes), c.words);
+    }
+}
+
+// A text that runs on past what the frame's display list can take (its pool's room, one command a
+// code at the least) ends there: the walk over the codes is bounded by that room.
+TEST(Group16_165, TextWalkEndsAtTheRoomOfTheDisplayList) {
+    struct Case {
+        uint32_t room; // commands
+        size_t glyphs;
+    };
+    for (const Case& c : {Case{6, 6}, Case{1, 1}, Case{0, 0}}) {
+        SCOPED_TRACE(c.room);
+        TextKit k;
+        k.h.rdram.write_words(pool_end, {list + 8 * c.room});
+        std::vector<uint8_t> codes(40, 10);
+        codes.push_back(0xFF);
+        const std::vector<uint32_t> words = k.draw(20, -30, codes);
+        EXPECT_EQ(k.glyph.calls().size(), c.glyphs);
+        ASSERT_GE(words.size(), 2u);
+        EXPECT_EQ(words[words.size() - 2], pop) << "the final pop";
     }
 }
 

@@ -146,6 +146,8 @@ TEST(Group16_166, TheCountRisesTowardTheTarget) {
         EXPECT_EQ(k.h.rdram.byte(state + 0xAD), c.player);
         EXPECT_EQ(k.h.rdram.byte(done), c.done ? 1u : 0u);
         EXPECT_EQ(k.drawn.size(), 3u);
+        ASSERT_EQ(k.digits.calls().size(), 1u);
+        EXPECT_EQ(k.digits.calls()[0].a[0], static_cast<uint32_t>(c.value)); // drawn before the count moves
     }
 }
 
@@ -209,7 +211,8 @@ TEST(Group16_166, TheMenuDrawsThreeLinesAndItsCursor) {
             ScreenKit::append(r, 0xD8000000 | static_cast<uint32_t>(lines.size()), 0);
         }};
         Fake<fn::func_802D7070> matrix{[](uint8_t* r, velkor_context*) { ScreenKit::append(r, 0x01040040, 0x1234); }};
-        k.h.args({40, 100, selection, static_cast<uint32_t>(static_cast<int32_t>(c.spacing))}).call(func_802DD838, changes);
+        // x, y and the spacing are the low halves of their registers
+        k.h.args({0xABCD0028, 0x12340064, selection, 0x7FFF0000u | static_cast<uint16_t>(c.spacing)}).call(func_802DD838, changes);
         ASSERT_EQ(stick.calls().size(), 1u);
         EXPECT_EQ(stick.calls()[0].a, (std::array<uint32_t, 4>{1, selection, 1, 3}));
         ASSERT_EQ(lines.size(), 3u);

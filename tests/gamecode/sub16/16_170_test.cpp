@@ -64,6 +64,7 @@ TEST(Group16_170, TheProgressDistanceScalesWithTheCounter) {
         {1, 9, 8, 103, -20, 100, 20, 1609.0f, 40.1123f},    // counter period - 1: the full distance
         {2, 0x107, 5, -300, 7, 200, -9, 250256.0f, 500.256f},
         {0, 4, 1, 0, 0, 3, 4, 25.0f, 5.0f},
+        {3, 4, 200, 0, 0, 3, 4, 25.0f, 5.0f},               // the counter byte is unsigned
         {0, 0xFE, 3, 0, 0, 3, 4, 25.0f, 5.0f},              // period -2: divides by -3
     };
     for (const Case& c : cases) {

@@ -21,14 +21,20 @@ void plant_floor(Harness& h, float nx, float ny, float nz) {
 } // namespace
 
 TEST(Group16_174, NoFloorTurnsTheYawByTheGameConstant) {
-    Harness h;
-    h.rdram.write_words(0x80361160, {obj});
-    h.rdram.write_words(obj + 0xC8, {0x1000});
-    const double turn = 1234.75;
-    h.rdram.write_f64(0x803383D0, turn);
-    h.args({0, f32_to_bits(0), 0, 0}).sets({reg::v0}).call(func_802E41A4, {objects}); // refused without moving
-    EXPECT_EQ(h.v0(), 0u);
-    EXPECT_EQ(h.rdram.word(obj + 0xC8), 0x1000u + 1234); // truncated
+    struct Case {
+        int32_t yaw, after;
+    };
+    // the turn 1234.75: truncated toward zero, and added in double (a single sum loses 0x01234567's last bit)
+    for (const Case& c : {Case{0x1000, 0x1000 + 1234}, Case{-0x1000, -2861}, Case{0x01234567, 19089977}}) {
+        SCOPED_TRACE(c.yaw);
+        Harness h;
+        h.rdram.write_words(0x80361160, {obj});
+        h.rdram.write_words(obj + 0xC8, {static_cast<uint32_t>(c.yaw)});
+        h.rdram.write_f64(0x803383D0, 1234.75);
+        h.args({0, f32_to_bits(0), 0, 0}).sets({reg::v0}).call(func_802E41A4, {objects}); // refused without moving
+        EXPECT_EQ(h.v0(), 0u);
+        EXPECT_EQ(static_cast<int32_t>(h.rdram.word(obj + 0xC8)), c.after);
+    }
 }
 
 TEST(Group16_174, SteepRiseReflectsTheDisplacement) {

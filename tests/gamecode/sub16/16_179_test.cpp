@@ -20,6 +20,7 @@ TEST(Group16_179, TheMoverFliesAlongPitchAndYaw) {
         {20, 1820, 0xFFFF9000, 3},
         {20, 0, 0x4000, 1000},          // the bob angle passes 16 bits
         {-7, 0x7000, 0x10, -3},         // a negative frame and speed
+        {13, 0x2E30, 0x1560, 5},        // (cos p * speed) * sin w and y - (vy + bob) round apart from their regroupings
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.speed << " " << c.frame);

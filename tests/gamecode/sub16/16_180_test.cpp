@@ -140,7 +140,7 @@ TEST(Group16_180, TheFifthRingInOrderBlinks) {
     };
     const Case cases[] = {{4, 6, 7, true}, {4, 6, 8, false}, {3, 6, 7, false}, {5, 6, 7, false}, {4, -1, 0, true}};
     for (const Case& c : cases) {
-        for (int32_t frames : {3, 21}) {
+        for (int32_t frames : {3, 21, 10}) {  // frame 10: sin(0xA000) * 200 + 50 = -91.4 truncates to -91
             SCOPED_TRACE(::testing::Message() << c.count << " " << c.last << " " << c.number << " " << frames);
             RingKit k(frames, 77, c.count, c.last, c.number);
             Fake<fn::func_802EC200> pass;

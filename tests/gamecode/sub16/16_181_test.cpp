@@ -20,7 +20,11 @@ TEST(Group16_181, TheBurstThrowsThirtyFragments) {
         set_f32(x, 0, r[next++]);
     }};
     uint32_t yaws = 0;
-    Fake<fn::func_80383BB0> yaw{[&](uint8_t*, velkor_context* x) { sub16::returns_v0(x, 0xF000 + 0x100 * yaws++); }};
+    std::vector<size_t> drawn_before_yaw; // the yaw is each fragment's third draw, after its two speeds
+    Fake<fn::func_80383BB0> yaw{[&](uint8_t*, velkor_context* x) {
+        drawn_before_yaw.push_back(next);
+        sub16::returns_v0(x, 0xF000 + 0x100 * yaws++);
+    }};
     std::vector<uint32_t> children;
     Fake<fn::func_8029EDCC> spawn2{[&](uint8_t*, velkor_context* x) {
         children.push_back(0x80200000 + 0x260 * static_cast<uint32_t>(children.size()));
@@ -43,6 +47,7 @@ TEST(Group16_181, TheBurstThrowsThirtyFragments) {
         EXPECT_EQ(h.rdram.f32(c + 0xB8), r[3 * i] * 50.0f + 80.0f);
         EXPECT_EQ(h.rdram.f32(c + 0xB0), r[3 * i + 1] * 80.0f + 20.0f);
         EXPECT_EQ(h.rdram.word(c + 0xC8), 0xF000u + 0x100u * i);
+        EXPECT_EQ(drawn_before_yaw.at(i), 3u * i + 2u);
         EXPECT_EQ(h.rdram.f32(c + 0xF4), 3.0f);
         EXPECT_EQ(h.rdram.f32(c + 0xE4), r[3 * i + 2] * 2.0f + 5.0f);
     }

@@ -112,15 +112,18 @@ TEST(Group16_183, TheStoodOnPlatformTiltsAndSinks) {
     struct Case {
         float vy, depth;
         float vy_after, depth_after;
+        float player_x = 130.0f;
     };
     const Case cases[] = {{10.0f, 0.0f, 9.0f, 9.0f}, {1.0f, 44.0f, 0.0f, 44.0f}, {0.5f, 10.0f, 0.0f, 10.0f},
-                          {10.0f, 85.0f, 9.0f, 90.0f}, {-3.0f, 5.0f, 0.0f, 5.0f}};
+                          {10.0f, 85.0f, 9.0f, 90.0f}, {-3.0f, 5.0f, 0.0f, 5.0f},
+                          {10.0f, 0.0f, 9.0f, 9.0f, 40100.0f}};  // lx 33273 is cut to -32263
     for (const Case& c : cases) {
-        SCOPED_TRACE(::testing::Message() << c.vy << " " << c.depth);
+        SCOPED_TRACE(::testing::Message() << c.vy << " " << c.depth << " " << c.player_x);
         Platform p(true, c.vy, c.depth, 3);
+        p.player.f32(0x20, c.player_x);
         p.h.call(func_802F665C, {p.o.range()});
         const uint32_t a = static_cast<uint32_t>(-0x1800) & 0xFFFF;
-        const float s = sn(p.h, a), co = cs(p.h, a), dx = 30.0f, dz = -27.0f;
+        const float s = sn(p.h, a), co = cs(p.h, a), dx = c.player_x - 100.0f, dz = -27.0f;
         const int16_t lx = static_cast<int16_t>(static_cast<int32_t>(s * dz + co * dx));
         const int16_t lz = static_cast<int16_t>(static_cast<int32_t>(co * dz - s * dx));
         EXPECT_EQ(p.o.s32(0xD0), 2 * lz);
@@ -142,17 +145,20 @@ TEST(Group16_183, TheLeftPlatformLevelsAndRises) {
     struct Case {
         float depth, depth_after;
         int32_t bob, bob_after;
+        float home = 1000.0f;
     };
-    const Case cases[] = {{45.0f, 40.0f, 31, 0}, {4.0f, 0.0f, 30, 31}, {5.0f, 0.0f, 0, 1}};
+    // home 0.1: (home - 64 - depth) + sway rounds apart from every regrouping
+    const Case cases[] = {{45.0f, 40.0f, 31, 0}, {4.0f, 0.0f, 30, 31}, {5.0f, 0.0f, 0, 1}, {35.594845f, 30.594845f, 20, 21, 0.1f}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.depth);
         Platform p(false, 2.0f, c.depth, c.bob);
+        p.o.f32(0x168, c.home);
         p.h.call(func_802F665C, {p.o.range()});
         EXPECT_EQ(p.o.s32(0xD0), -4);  // -9 / 2 toward zero
         EXPECT_EQ(p.o.s32(0xD8), 3);
         EXPECT_EQ(p.o.f32(0xF8), c.depth_after);
         EXPECT_EQ(p.o.f32(0xB0), 10.0f);
-        EXPECT_EQ(p.o.f32(0xA4), 1000.0f - 64.0f - c.depth_after + 10.0f * sn(p.h, static_cast<uint32_t>(c.bob * 2048)));
+        EXPECT_EQ(f32_to_bits(p.o.f32(0xA4)), f32_to_bits(c.home - 64.0f - c.depth_after + 10.0f * sn(p.h, static_cast<uint32_t>(c.bob * 2048))));
         EXPECT_EQ(p.o.s32(0x100), c.bob_after);
     }
 }

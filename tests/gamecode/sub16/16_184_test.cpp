@@ -57,6 +57,7 @@ TEST(Group16_184, CosineIsEvenAndGivesTheStoredWordsOutsideItsRange) {
     EXPECT_EQ(cosine(h, 268435456.0f), 0.5f); // 2^28
     EXPECT_EQ(cosine(h, -268435456.0f), 0.5f);
     EXPECT_NE(cosine(h, 134217728.0f), 0.5f); // 2^27 is still reduced
+    EXPECT_NE(cosine(h, 201326592.0f), 0.5f); // 1.5 * 2^27: e = 309, the last reduced
 }
 
 // Where the written grouping's double rounds to another single than a regrouped one: x = 10039595
@@ -186,6 +187,22 @@ TEST(Group16_184, BankFileRelocationWalksEveryBankAndInstrumentWord) {
         handed.push_back(call.a[0] - file);
     }
     EXPECT_EQ(handed, (std::vector<uint32_t>{0x60, 0x70, 0x80, 0x90, 0xA0}));
+}
+
+// 258 banks and 257 instruments: both counts are halfwords, so the last bank and its last instrument
+// lie past what a count byte would reach.
+TEST(Group16_184, BankFileCountsAreHalfwords) {
+    Fake<fn::func_80325AE0> instrument;
+    Harness h;
+    h.rdram.write(file, {0x42, 0x31, 0x01, 0x02});
+    h.rdram.write_words(file + 4 + 4 * 257, {0x500});
+    h.rdram.write(file + 0x500, {0x01, 0x01, 0, 0});
+    h.rdram.write_words(file + 0x50C + 4 * 256, {0xA00});
+    h.args({file, samples}).call(func_80325BD4, {{file, 0x910}});
+    EXPECT_EQ(h.rdram.word(file + 4 + 4 * 257), file + 0x500);
+    EXPECT_EQ(h.rdram.byte(file + 0x502), 1u);
+    ASSERT_EQ(instrument.calls().size(), 1u);
+    EXPECT_EQ(instrument.calls()[0].a[0], file + 0xA00);
 }
 
 TEST(Group16_184, BankFileOfAnotherRevisionOrAFlaggedBankIsLeftAlone) {

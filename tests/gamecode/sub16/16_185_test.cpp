@@ -182,6 +182,15 @@ TEST(Group16_185, ReverbStopsAfterItsBuffersForFactorOneAndIsOffWithoutALength) 
         EXPECT_EQ(rig.h.rdram.word(reverb + 0x14), 0u);
         EXPECT_EQ(rig.h.rdram.byte(0x80220EA3), 2u);
     }
+    // the other codes; the tempo base is a signed halfword (-48 gives -167)
+    for (const auto& [factor, code] : {std::pair<uint8_t, uint8_t>{8, 3}, {16, 4}, {3, 0}}) {
+        SCOPED_TRACE(int(factor));
+        ResetRig rig(factor, 0);
+        rig.h.rdram.write(0x80334FF4, {0xFF, 0xD0});
+        rig.run();
+        EXPECT_EQ(rig.h.rdram.byte(0x80220EA3), code);
+        EXPECT_EQ(rig.h.rdram.half(0x80226B7C), static_cast<uint16_t>(-167));
+    }
 }
 
 namespace {
@@ -267,19 +276,34 @@ TEST(Group16_185, VoicesThatNeverFallSilentStillEndAfter241Waits) {
     EXPECT_TRUE(rig.receive.calls().empty());
 }
 
+TEST(Group16_185, ALaterResetWaitsOneFrameEvenWhenNoVoicePlays) {
+    ResetRig rig(2, 0x100);
+    plant_old_engine(rig.h);
+    rig.h.rdram.write_words(old_voices, {0x7FFFFFFF});
+    rig.h.rdram.write_words(old_voices + 0xC0, {0});
+    rig.h.rdram.write_words(0x80226B84, {0});
+    rig.run();
+    std::vector<uint32_t> waits;
+    for (const auto& call : rig.wait.calls()) waits.push_back(call.a[0]);
+    EXPECT_EQ(waits, (std::vector<uint32_t>{1, 3, 3}));
+}
+
 TEST(Group16_185, BankRelocationMakesOffsetsAbsoluteOnce) {
     constexpr uint32_t bank = 0x80200000, sample_bank = 0x80400000;
     Harness h;
-    h.rdram.write_words(bank, {0x40, 0x80, 0});         // percussion list, two instruments
+    h.rdram.write_words(bank, {0x40, 0x80, 0x200, 0x80}); // percussion list, three instruments (the first twice)
     h.rdram.write_words(bank + 0x40, {0x100, 0x100});   // the same entry twice
     h.rdram.write_words(bank + 0x80, {0, 0x1A0, 0x140, 0, 0x160, 0, 0, 0});
     h.rdram.write_words(bank + 0x100, {0, 0x140, 0, 0x180}); // entry: flag byte +0x2
     h.rdram.write_words(bank + 0x140, {0, 0x20, 0x1C0, 0x1E0});
     h.rdram.write_words(bank + 0x160, {0, 0, 0x1C0, 0});
-    h.args({bank, sample_bank, 2, 2}).call(func_803188F4, {{bank, 0x200}});
+    h.rdram.write_words(bank + 0x200, {0x01000000, 0x44, 0x48}); // an instrument relocated already
+    h.args({bank, sample_bank, 3, 2}).call(func_803188F4, {{bank, 0x210}}); // counts that tell a2 from a3
 
     const std::vector<std::pair<uint32_t, uint32_t>> words = {
-        {bank, bank + 0x40},          {bank + 4, bank + 0x80},         {bank + 8, 0},
+        {bank, bank + 0x40},          {bank + 4, bank + 0x80},         {bank + 8, bank + 0x200},
+        {bank + 0xC, bank + 0x80},
+        {bank + 0x204, 0x44},         {bank + 0x208, 0x48},
         {bank + 0x40, bank + 0x100},  {bank + 0x44, bank + 0x100},     {bank + 0x104, bank + 0x140},
         {bank + 0x10C, bank + 0x180}, {bank + 0x84, bank + 0x1A0},     {bank + 0x88, bank + 0x140},
         {bank + 0x90, bank + 0x160},  {bank + 0x98, 0},                {bank + 0x144, sample_bank + 0x20},
@@ -384,7 +408,7 @@ TEST(Group16_185, BanksOfASequenceAreLookedUpOrLoadedInListOrder) {
     h.rdram.write_words(0x80226B58, {lists});
     h.rdram.write(lists + 10, {0, 0x20});
     h.rdram.write(lists + 0x20, {3, 7, 8, 9});
-    h.rdram.write(0x802214D0 + 7, {2, 2, 1});
+    h.rdram.write(0x802214D0 + 7, {3, 2, 1}); // 2 or more is resident
     constexpr uint32_t out = 0x80200003;
     h.args({5, out}).sets({reg::v0}).call(func_803190F4, {{out, 1}});
     EXPECT_EQ(h.v0(), 0x802A0009u);

@@ -131,6 +131,7 @@ TEST(Group16_186, ReleasingALayersVoice) {
             continue;
         }
         ASSERT_EQ(call_log().size(), 2u) << c.what;
+        EXPECT_EQ(call_log()[0].callee, fn::func_8031A610) << c.what; // unlinked before it is appended
         EXPECT_EQ(unlink.calls()[0].a[0], voice + 0xA4);
         EXPECT_EQ(append.calls()[0].a[0], pool + 0x10);
         EXPECT_EQ(append.calls()[0].a[1], voice + 0xA4);
@@ -268,6 +269,8 @@ TEST(Group16_186, NewNoteSetsUpTheVibratoFromTheChannel) {
         {"changing step and depth", {5, 7, 6, 8, 10, 12, 3}, 0, true, {5, 7, 10, 12, 3}},
         {"fixed targets", {5, 7, 6, 8, 0, 0, 3}, 0, true, {6, 8, 0, 0, 3}},
         {"the layer asks for it", {5, 0, 6, 0, 0, 0, 0}, 1, true, {6, 0, 0, 0, 0}},
+        {"only a target depth", {5, 0, 6, 8, 0, 0, 3}, 0, true, {6, 8, 0, 0, 3}},
+        {"only a start depth", {5, 7, 6, 0, 0, 12, 0}, 0, true, {6, 7, 0, 12, 0}},
     };
     for (const Case& c : cases) {
         Harness h;

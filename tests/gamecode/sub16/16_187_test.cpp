@@ -88,16 +88,24 @@ TEST(Group16_187, ScriptValueCommandsAndBranches) {
         const char* what;
         std::vector<uint8_t> script;
         uint8_t variable;
+        uint32_t channel_flags = 0x40000000;
     } cases[] = {
         {"immediate", {0xCC, 5, 0x70, 0xFE}, 5},
         {"subtract and mask", {0xCC, 0x3F, 0xC8, 0x0F, 0xC9, 0x3C, 0x70, 0xFE}, 0x30},
         {"minus the variable", {0xCC, 20, 0x50, 0x70, 0xFE}, 11},
         {"the variable itself", {0x80, 0xC8, 1, 0x70, 0xFE}, 8},
         {"bit 30 of a channel", {0xCC, 7, 0x02, 0x70, 0xFE}, 1},
+        {"bit 30 among others", {0xCC, 7, 0x02, 0x70, 0xFE}, 1, 0xC0000001},
+        {"bit 30 clear", {0xCC, 7, 0x02, 0x70, 0xFE}, 0, 0xBFFFFFFF},
         {"an empty slot leaves it", {0xCC, 7, 0x03, 0x70, 0xFE}, 7},
         {"jump if negative", {0xCC, 3, 0xC8, 5, 0xF9, 0x00, 0x10, 0xCC, 1, 0x70, 0xFE}, 0xFE},
         {"jump if not negative", {0xCC, 3, 0xF5, 0x00, 0x10, 0xCC, 1, 0x70, 0xFE}, 3},
         {"no jump if not zero", {0xCC, 3, 0xFA, 0x00, 0x10, 0xCC, 1, 0x70, 0xFE}, 1},
+        {"jump if zero", {0xCC, 0, 0xFA, 0x00, 0x10, 0xCC, 1, 0x70, 0xFE}, 0},
+        {"0 is not negative", {0xCC, 0, 0xF9, 0x00, 0x10, 0xCC, 1, 0x70, 0xFE}, 1},
+        {"0 jumps if not negative", {0xCC, 0, 0xF5, 0x00, 0x10, 0xCC, 1, 0x70, 0xFE}, 0},
+        {"no jump if negative", {0xCC, 3, 0xC8, 5, 0xF5, 0x00, 0x10, 0xCC, 1, 0x70, 0xFE}, 1},
+        {"a far jump: the offset is unsigned", {0xCC, 4, 0xFB, 0x80, 0x10, 0xCC, 1, 0x70, 0xFE}, 4},
         {"jump", {0xCC, 0, 0xFB, 0x00, 0x10, 0xCC, 1, 0x70, 0xFE}, 0},
         {"ignored bytes", {0x10, 0x4F, 0x60, 0xA0, 0xC7, 0xCA, 0xE0, 0xF0, 0xF6, 0xCC, 2, 0x70, 0xFE}, 2},
     };
@@ -105,7 +113,9 @@ TEST(Group16_187, ScriptValueCommandsAndBranches) {
         PlayerRig rig({});
         rig.h.rdram.write(data, std::span<const uint8_t>(c.script));
         rig.write(0x10, {0x70, 0xFE});
-        rig.h.rdram.write_words(channel2, {0x40000000});
+        rig.write(0x8010, {0x70, 0xFE});
+        rig.h.rdram.write(data + 0x10 - 0x8000, {0xCC, 9, 0x70, 0xFE}); // where an offset read signed would land
+        rig.h.rdram.write_words(channel2, {c.channel_flags});
         rig.tick();
         EXPECT_EQ(rig.h.rdram.byte(p0 + 1), c.variable) << c.what;
         EXPECT_EQ(rig.half(0x12), 1u) << c.what;
@@ -161,9 +171,12 @@ TEST(Group16_187, TempoAccumulatorGivesTicks) {
     struct Case {
         uint16_t tempo;
         int frames, ticks;
-    } cases[] = {{0x100, 3, 3}, {1, 0x100, 1}, {0x80, 5, 2}};
+        uint16_t accumulator = 0;
+    } cases[] = {{0x100, 3, 3}, {1, 0x100, 1}, {0x80, 5, 2},
+                 {0x100, 1, 0, 0xFF80}}; // 0xFF80 + 0x100 wraps to 0x80, below the threshold
     for (const Case& c : cases) {
         PlayerRig rig({0xFE, 0xFE, 0xFE, 0xFE, 0xFE, 0xFE}, c.tempo);
+        rig.h.rdram.write(p0 + 0xC, {static_cast<uint8_t>(c.accumulator >> 8), static_cast<uint8_t>(c.accumulator)});
         for (int f = 0; f < c.frames; ++f) {
             rig.tick();
         }
@@ -197,29 +210,31 @@ TEST(Group16_187, VolumeCommandsByFadeState) {
         uint8_t fade_state;
         int16_t frames;
         float volume, step, target;
+        uint8_t v = 100;
     } cases[] = {
         {0, 0, 100 / 127.0f, 0.0f, 0.0f},
+        {0, 0, 200 / 127.0f, 0.0f, 0.0f, 200}, // the operand is unsigned
         {1, 0, 0.5f, 0.0f, 100 / 127.0f},
         {4, 0, 0.5f, 0.0f, 100 / 127.0f},
-        {2, 10, 0.5f, (100 / 127.0f - 0.5f) / 10, 0.0f},
+        {2, 3, 0.5f, (100 / 127.0f - 0.5f) / 3, 0.0f}, // 0x3DC43310: a per-term division gives 0x3DC4330E
         {2, 0, 100 / 127.0f, 0.0f, 0.0f},
         {3, 10, 0.5f, 0.0f, 0.0f}, // nothing
     };
     for (const Case& c : cases) {
-        PlayerRig rig({0xDB, 100, 0xFE});
+        PlayerRig rig({0xDB, c.v, 0xFE});
         rig.h.rdram.write(p0 + 2, {c.fade_state});
         rig.h.rdram.write(p0 + 0xE, {static_cast<uint8_t>(c.frames >> 8), static_cast<uint8_t>(c.frames)});
         rig.h.rdram.write_f32(p0 + 0x18, 0.5f);
         rig.tick();
-        EXPECT_FLOAT_EQ(rig.f32(0x18), c.volume) << int(c.fade_state);
-        EXPECT_FLOAT_EQ(rig.f32(0x1C), c.step) << int(c.fade_state);
-        EXPECT_FLOAT_EQ(rig.f32(0x20), c.target) << int(c.fade_state);
+        EXPECT_EQ(f32_to_bits(rig.f32(0x18)), f32_to_bits(c.volume)) << int(c.fade_state);
+        EXPECT_EQ(f32_to_bits(rig.f32(0x1C)), f32_to_bits(c.step)) << int(c.fade_state);
+        EXPECT_EQ(f32_to_bits(rig.f32(0x20)), f32_to_bits(c.target)) << int(c.fade_state);
     }
-    PlayerRig rig({0xDA, 0xF6, 0xD5, 0x7F, 0xFE}); // -10 / 127, then 127 / 127
+    PlayerRig rig({0xDA, 0xF6, 0xD5, 0x81, 0xFE}); // -10 / 127, then -127 / 127
     rig.h.rdram.write_f32(p0 + 0x18, 0.5f);
     rig.tick();
     EXPECT_FLOAT_EQ(rig.f32(0x18), 0.5f - 10 / 127.0f);
-    EXPECT_FLOAT_EQ(rig.f32(0x24), 1.0f);
+    EXPECT_FLOAT_EQ(rig.f32(0x24), -1.0f);
 }
 
 TEST(Group16_187, ScriptCommandsOfFieldsChannelsAndVoices) {
@@ -237,8 +252,10 @@ TEST(Group16_187, ScriptCommandsOfFieldsChannelsAndVoices) {
     EXPECT_EQ(rig.start_channel.calls()[0].a[1], 3u);
     EXPECT_EQ(rig.start_channel.calls()[0].a[2], data + 0x40);
     ASSERT_EQ(rig.release_channels.calls().size(), 1u);
+    EXPECT_EQ(rig.release_channels.calls()[0].a[0], p0);
     EXPECT_EQ(rig.release_channels.calls()[0].a[1], 0x1234u);
     ASSERT_EQ(rig.take_channels.calls().size(), 1u);
+    EXPECT_EQ(rig.take_channels.calls()[0].a[0], p0);
     EXPECT_EQ(rig.take_channels.calls()[0].a[1], 5u);
     ASSERT_EQ(rig.give_voices.calls().size(), 2u);
     EXPECT_EQ(rig.give_voices.calls()[0].a[0], p0 + 0x90);
@@ -249,6 +266,12 @@ TEST(Group16_187, ScriptCommandsOfFieldsChannelsAndVoices) {
     rig.h.rdram.write(p0 + 4, {0x80});
     rig.tick();
     EXPECT_TRUE(call_log().empty());
+    // muted but without bit 7 of byte +0x4, it runs
+    rig.write(26, {0xFE});
+    rig.h.rdram.write(p0 + 4, {0x7F});
+    const size_t read_before = rig.readers.u8.calls().size();
+    rig.tick();
+    EXPECT_EQ(rig.readers.u8.calls().size(), read_before + 1);
 }
 
 TEST(Group16_187, PlayerWaitsForItsDataAndStopsWithoutIt) {

@@ -126,6 +126,7 @@ TEST(Group16_188, CeilingOfPlayerZeroIsLiftedOnceTheSecondPlayerIsIdle) {
         std::vector<fn::Id> calls;
     } cases[] = {
         {"player 1 busy", 0x80, 5, 1, 19, 0x40, {}},
+        {"player 1 has other bits only", 0x7F, 5, 0, 19, 0x40, {fn::func_80320F68}},
         {"no ceiling", 0x00, 0, 1, 19, 0x40, {}},
         {"ceiling only", 0x00, 5, 0, 19, 0x40, {fn::func_80320F68}},
         {"another sequence", 0x00, 5, 1, 12, 0x40, {fn::func_80320F68}},
@@ -172,7 +173,7 @@ TEST(Group16_188, FadeOutOfAllSequencesHappensOnce) {
         uint32_t channel_frames;
     } cases[] = {
         {0x80, 0x80, 0x10064, {0, 1}, 6}, // 100 frames as a halfword
-        {0x00, 0x80, 15, {1}, 0},         // fewer than 16 frames: channels get 0
+        {0x7F, 0x80, 15, {1}, 0},         // fewer than 16 frames: channels get 0; player 0 without bit 7
         {0x80, 0x00, 32, {0}, 2},
     };
     for (const Case& c : cases) {

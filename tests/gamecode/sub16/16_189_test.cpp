@@ -63,6 +63,7 @@ TEST(Group16_189, TheSetUpFromTheParameter) {
         SCOPED_TRACE(c.parameter);
         Kit k;
         k.w(0x188, static_cast<int32_t>(c.parameter));
+        k.h.rdram.write({object + 0x74}, {0xFF, 0xF7}); // every activity bit but bit 3
         k.w(0xC8, 0x2345);
         k.f(0x30, 1.0f);
         // the first table has four words before the second begins
@@ -117,6 +118,7 @@ TEST(Group16_189, TheTiltingPlatformUnderThePlayer) {
         {4.0f, 8.0f, 0, 6.0f, false},        {4.0f, 8.0f, 0x8000, 0.0f, false}, {-12.5f, 8.0f, 0, -8.5f, true},
         {49.0f, 40.0f, 0, 50.0f, true},      {-49.0f, 40.0f, 0x8000, -50.0f, true},
         {10.0f, 8.0f, 0, 12.0f, false}, // the sound only above 10
+        {0.0f, 8.0f, 0, 2.0f, false},   // s * speed of 0 is not against
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.speed << " " << c.toward);
@@ -221,6 +223,7 @@ TEST(Group16_189, TheSwingingObject) {
         {"swinging", 0, 2.0f, -10.0f, 4.0f, 0.5f, 0, 0, {}, 2.0f, -5.0f, 5.0f, 0.5f, 0, 0, false},
         {"the rate turns against the angle", 0, 2.0f, 10.0f, 4.0f, 0.5f, 0, 0, {}, -2.0f, 13.0f, 3.0f, 0.5f, 0, 0, false},
         {"paused", 0, 2.0f, 10.0f, 4.0f, 0.5f, 3, 0, {}, 2.0f, 10.0f, 4.0f, 0.5f, 2, 0, false},
+        {"no turn at angle 0", 0, 2.0f, 0.0f, 4.0f, 0.5f, 0, 0, {}, 2.0f, 5.0f, 5.0f, 0.5f, 0, 0, false},
         {"the stop sound", 0, 2.0f, 10.0f, 4.0f, 0.5f, 3, 1, {}, 2.0f, 10.0f, 4.0f, 0.5f, 2, 0, true},
         {"at rest in mode 0", 0, 2.0f, -10.0f, -1.0f, 0.5f, 0, 0, {}, 2.0f, -10.0f, 0.0f, 0.5f, 0, 15, false},
         // A step whose every byte is set: the rest test reads the speed's own word, not one across it.

@@ -90,6 +90,7 @@ TEST(Group16_192, TheHitCounter) {
     };
     const Case cases[] = {
         {0, 1, 1, 1, 5, false, false}, {1, 1, 1, 0, 5, true, true}, {1, 0, 1, -1, 4, false, true}, {1, 0, 0, -1, 5, false, true},
+        {2, 1, 1, 0, 5, true, true}, // an interaction result of 2 (the status's low byte) is a hit too
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.hit << " " << c.hits << " " << c.has_model);
@@ -217,6 +218,8 @@ TEST(Group16_192, TheCirclersPlaceAndSwell) {
         {0x4000, 0x0000, 200, 0, 1000.0f, 2008.0f, 3100.0f, 1000, 1.066f},
         {0x8000, 0x8000, 400, 0, 900.0f, 2008.0f, 3000.0f, 666, 1.0f},
         {0x0000, 0x0000, 167, 0, 1100.0f, 2008.0f, 3000.0f, 1000, 1.0f},
+        {0x0000, 0x4000, 100, 5, 1100.0f, 1997.2817f, 3000.0f, 766, 1.0f},  // 20000: cos -0.340
+        {0x0000, 0x4000, 100, 17, 1100.0f, 2007.7778f, 3000.0f, 766, 1.0f}, // 68000 cut to 2464
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.around << " " << c.length);

@@ -202,6 +202,7 @@ TEST(Group16_193, TheIdleSwimmerLinesUpOnThePlayer) {
         {0x2FFF, 0x2100, 0x1000, static_cast<int16_t>(0x2000 + 0x3000)},  // yaw - toward positive
         {0x0000, 0x1F00, 0x1000, static_cast<int16_t>(0x2000 - 0x3000)},  // negative: the other side
         {0x0000, 0x2000, 0x5000, static_cast<int16_t>(0x2000 - 0x1000)},
+        {0x0000, 0xB000, 0x1000, static_cast<int16_t>(0x2000 - 0x3000)},  // yaw - toward = 0x9000: negative in 16 bits
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.behind << " " << c.yaw << " " << c.angle);

@@ -29,8 +29,10 @@ struct ScriptRecorder {
     uint32_t expected_arg;
     std::vector<Step> steps;
     std::vector<std::pair<uint32_t, int16_t>> events;
-    gvda::testing::Fake<fn::func_8029A2F8> run{[this](uint8_t*, velkor_context* c) {
+    std::vector<uint16_t> view_flags_at_steps; // view_flags as each step is run
+    gvda::testing::Fake<fn::func_8029A2F8> run{[this](uint8_t* r, velkor_context* c) {
         EXPECT_EQ(gpr(c, reg::a1), expected_arg);
+        view_flags_at_steps.push_back(lhu(r, 0x8033C84A));
         steps.push_back({gpr(c, reg::a0), static_cast<int16_t>(gpr(c, reg::a2)), static_cast<int16_t>(gpr(c, reg::a3))});
         sub16::returns_v0(c, 0);
     }};

@@ -76,6 +76,8 @@ TEST(Group17_103, HalfwordAddAndSubtractWrapAtSixteenBits) {
         Harness h;
         plant_s16(h, va, c.dest[0], c.dest[1], c.dest[2]);
         plant_s16(h, vb, c.src[0], c.src[1], c.src[2]);
+        h.rdram.plant_table<int16_t>(va + 6, {5}); // a fourth component would change the halfword past dest
+        h.rdram.plant_table<int16_t>(vb + 6, {3});
         h.args({va, vb}).sets({reg::v0});
         h.call(c.func, {{va, 6}});
         expect_s16(h, va, c.expected[0], c.expected[1], c.expected[2]);
@@ -88,6 +90,8 @@ TEST(Group17_103, FloatAddAndHalfwordConversion) {
     Harness h;
     plant(h, va, 1.5f, -2.0f, 1e30f);
     plant(h, vb, 0.25f, 2.0f, 1e30f);
+    h.rdram.write_f32(va + 12, 7.0f); // a fourth component would change the word past dest
+    h.rdram.write_f32(vb + 12, 9.0f);
     h.args({va, vb}).sets({reg::v0});
     h.call(func_8037888C, {{va, 12}});
     expect_vector(h, va, 1.75f, 0.0f, 2e30f);

@@ -28,6 +28,7 @@ TEST(Group17_104, IntegerApproachStepsAndClampsAtTheTarget) {
         {5, 5, 1, 1, 5},    // equal: the downward branch, clamped back
         {0, 10, 3, 1, 3},   {9, 10, 3, 1, 10}, {10, 0, 3, 4, 6},
         {2, 0, 3, 4, 0},    {-5, -20, 0, 7, -12},
+        {5, 5, 7, -3, 8},   // equal takes the downward step, whatever the steps are
     };
     for (const Case& c : cases) {
         Harness h;
@@ -47,6 +48,7 @@ TEST(Group17_104, FloatApproachStepsAndClampsAtTheTarget) {
     const Case cases[] = {
         {2.5f, 2.5f, 100, 100, 2.5f}, {0, 1, 0.25f, 9, 0.25f}, {0.9f, 1, 0.25f, 9, 1},
         {1, -1, 9, 0.5f, 0.5f},       {-0.75f, -1, 9, 0.5f, -1},
+        {2.5f, 2.5f, 7, -3, 5.5f},    // equal takes the downward step, whatever the steps are
     };
     for (const Case& c : cases) {
         Harness h;

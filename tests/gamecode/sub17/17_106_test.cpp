@@ -208,6 +208,34 @@ TEST(Group17_106, GroundAlignedMatrixFollowsTheProbes) {
     }
 }
 
+// A probe exactly 3r below is kept (only a limit above the difference lifts it); the average is
+// (P3 + (P2 + P1)) / 3: these heights give 0x427E2370, another pairing 0x427E2371.
+TEST(Group17_106, GroundProbesAtTheLimitAreKeptAndTheAverageSumsInOrder) {
+    struct Case {
+        std::array<uint32_t, 3> heights;
+        bool tilted;
+        uint32_t height;
+    };
+    const Case cases[] = {
+        {{0x428090B0, 0x4288D80D, 0x426798DA}, true, 0x427E2370},
+        {{f32_to_bits(-10.0f), f32_to_bits(50.0f), f32_to_bits(50.0f)}, true, f32_to_bits(50.0f)},  // at -3r: kept
+        {{f32_to_bits(-10.5f), f32_to_bits(50.0f), f32_to_bits(50.0f)}, false, f32_to_bits(50.0f)}, // below: lifted
+    };
+    for (const Case& c : cases) {
+        Root root;
+        size_t call = 0;
+        Fake<fn::func_80381900> floor(
+            [&](uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, bits_to_f32(c.heights[call++ % 3])); });
+        Harness h;
+        gvda::testing::plant_sine_table(h.rdram);
+        plant(h, position, {0, 50, 0});
+        h.args({dest, position, 0, f32_to_bits(20)});
+        h.call(func_80379AA4, {{dest, 64}});
+        EXPECT_EQ(h.rdram.word(dest + 4 * 13), c.height) << std::hex << c.heights[0];
+        EXPECT_EQ(h.rdram.f32(dest + 4 * 5) < 0.999f, c.tilted) << std::hex << c.heights[0];
+    }
+}
+
 // The look-at steps in their single order (the grouped sums, the reciprocals applied as products):
 // with these points a regrouping of a sum of squares or of a translation changes low bits.
 TEST(Group17_106, LookAtKeepsTheOrderOfItsSteps) {

@@ -47,6 +47,8 @@ TEST(Group17_110, NextFrameWrapsClampsAndKeepsTheFraction) {
         {"backward wraps to the end", 2, 2, 0x00020000, 0x8000, 9, 0x00098000},
         {"backward clamps at the loop start", 3, 2, 0x00020000, 0, 2, 0x00020000},
         {"backward whole frames", 2, 6, 0x7FFF7FFF, 0, 5, 0x00050000},
+        {"backward onto the loop start", 2, 3, 0x00030000, 0, 2, 0x00020000},
+        {"forward onto the last frame", 0, 8, 0x00080000, 0, 9, 0x00090000},
     };
     for (const Case& c : cases) {
         Harness h;

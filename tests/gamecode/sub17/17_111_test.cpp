@@ -205,6 +205,17 @@ TEST(Group17_111, ARunThatNeverEndsEndsTheProgramNamingIt) {
     }
 }
 
+TEST(Group17_111, AnOpcodeByteOf0x80OrMoreIndexesTheTableUnsigned) {
+    LayoutServices s;
+    gvda::testing::IndirectFake high(0x80123450, [](uint8_t* rdram, velkor_context*) { sw(rdram, script, 0); });
+    Harness h;
+    h.rdram.plant_table<uint32_t>(handler_table + 4 * 0x90, {0x80123450});
+    h.rdram.write_words(gvda::testing::segment_table + 4 * 0x0E, {0x00240000});
+    h.rdram.write(0x80240000, {0x90, 0, 0, 0});
+    h.args({gvda::testing::layout_pool, 0x0E000000}).call(func_8037E0B4, {{state_start, state_size}});
+    EXPECT_EQ(high.calls().size(), 1u);
+}
+
 TEST(Group17_111, ReturnRestoresTheNodeDepthOfTheCall) {
     LayoutServices s;
     Harness h;

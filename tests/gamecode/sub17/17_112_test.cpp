@@ -232,7 +232,7 @@ TEST(Group17_112, TranslationAndAngleCommandForms) {
 TEST(Group17_112, CallbackNodeCommands) {
     {
         Builder<fn::func_8037B670> b;
-        Command s({0, 0, 0, 7, 0, 1, 0, 2, 0, 3, 0xFF, 0xFC, 0, 5, 0xFF, 0xFA, 0x80, 0x27, 0x10, 0x00});
+        Command s({0, 0, 0xFF, 0xF9, 0, 1, 0, 2, 0, 3, 0xFF, 0xFC, 0, 5, 0xFF, 0xFA, 0x80, 0x27, 0x10, 0x00});
         s.h.rdram.write_words(slots, {0x80241000});
         s.run(func_8037D640, 20, {0x80241000, 4});
         expect_pool_call(b.seen);
@@ -241,7 +241,7 @@ TEST(Group17_112, CallbackNodeCommands) {
         EXPECT_EQ(b.seen.a[2] % 4, 0u); // float vectors lie on word boundaries
         EXPECT_EQ(b.seen.a[3] % 4, 0u);
         EXPECT_EQ(b.seen.stack[0], 0x80271000u);
-        EXPECT_EQ(b.seen.stack[1], 7u);
+        EXPECT_EQ(b.seen.stack[1], 0xFFFFFFF9u); // the s16 -7, widened signed
         EXPECT_EQ(s.h.rdram.word(0x80241000), built);
     }
     {

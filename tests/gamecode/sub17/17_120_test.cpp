@@ -98,6 +98,16 @@ TEST(Group17_120, ACommandOfLengthZeroRunsAgain) {
     EXPECT_EQ(h.v0(), script);
 }
 
+TEST(Group17_120, AnOpcodeByteOf0x80OrMoreIndexesTheTableUnsigned) {
+    Finals finals;
+    IndirectFake high(0x8037FF00, [](uint8_t* rdram, velkor_context*) { sh(rdram, run_flag, 0); });
+    Harness h;
+    h.rdram.write_words(table + 4 * 0x90, {0x8037FF00});
+    h.rdram.write(script, {0x90, 0x04, 0, 0});
+    h.args({script}).sets({reg::v0}).call(func_803805C8, {pointer_word, {run_flag, 8}});
+    EXPECT_EQ(high.calls().size(), 1u);
+}
+
 // A run that never ends is bad script data: a command of length 0 whose handler only advances,
 // or a jump to itself, ends the program naming the command once it has run 65536 times where it
 // stands; two commands that jump to each other end it after 1048576 commands. Long runs that end

@@ -45,6 +45,8 @@ TEST(Group17_121, WallWalkPushesOutAlongTheNormal) {
         {2000, 30, 50, 0, 0, 30},     // above the wall's height range
         {900, 30, 50, 200, 0, 30},    // the y offset lifts the test height above the range
         {100, 30, 50, -90, 1, 50},
+        {100, -50, 50, 0, 1, 50},     // dist equal to minus the radius: pushed by twice the radius
+        {100, -50.5f, 50, 0, 0, -50.5f},
     };
     for (const Case& c : cases) {
         Harness h;
@@ -56,6 +58,19 @@ TEST(Group17_121, WallWalkPushesOutAlongTheNormal) {
         EXPECT_EQ(h.rdram.f32(probe), 0.0f);
         EXPECT_EQ(h.rdram.half(probe + 0x16), c.hits);
         EXPECT_EQ(h.rdram.word(probe + 0x18), c.hits ? s : 0u);
+    }
+    // The height range is inclusive at both ends (a range of 100 to 900, inside the triangle).
+    struct Height {
+        float y;
+        uint32_t hits;
+    };
+    for (const Height c : {Height{100, 1}, Height{900, 1}, Height{99.5f, 0}, Height{900.5f, 0}}) {
+        Harness h;
+        plant_collision(h.rdram);
+        const uint32_t s = add_z_wall(h, 0);
+        h.rdram.plant_table<int16_t>(s + 6, {100, 900});
+        plant_probe(h, 0, c.y, 30, 50);
+        EXPECT_EQ(wall_walk(h), c.hits) << c.y;
     }
 }
 

@@ -198,7 +198,7 @@ TEST(Group17_122, StatisticsPrintTheCellAndCountersThenClearThem) {
     add_floor(h.rdram, h.ctx.get(), 2, 0, 1, true);
     add_surface(h.rdram, h.ctx.get(), 3, {0, 0, 100, 0, 100, 100, 100, 0, 100}, {0, 0, 1}, -100, 1, false);
     h.rdram.write_words(0x80361178, {1});
-    h.rdram.plant_table<int16_t>(0x8033D274, {9, 8, 7});
+    h.rdram.plant_table<int16_t>(0x8033D274, {9, -8, -7}); // the counters are printed signed
     h.args({0}).sets({reg::v0});
     h.call(func_80381EC8);
     EXPECT_EQ(h.v0(), 0u);
@@ -211,8 +211,8 @@ TEST(Group17_122, StatisticsPrintTheCellAndCountersThenClearThem) {
     h.float_args(100, 200);
     h.call(func_80381F08, {counters});
     const std::vector<std::pair<uint32_t, uint32_t>> expected = {
-        {0x8038BC40, 8 * 16 + 8}, {0x8038BC4C, 3}, {0x8038BC54, 1}, {0x8038BC5C, 0}, {0x8038BC64, 9}, {0x8038BC68, 7},
-        {0x8038BC6C, 8},          {0x8038BC70, h.rdram.word(nodes_used)}, {0x8038BC7C, 1}, {0x8038BC88, 3},
+        {0x8038BC40, 8 * 16 + 8}, {0x8038BC4C, 3}, {0x8038BC54, 1}, {0x8038BC5C, 0}, {0x8038BC64, 9}, {0x8038BC68, 0xFFFFFFF9},
+        {0x8038BC6C, 0xFFFFFFF8},          {0x8038BC70, h.rdram.word(nodes_used)}, {0x8038BC7C, 1}, {0x8038BC88, 3},
     };
     ASSERT_EQ(print.calls().size(), expected.size());
     for (size_t i = 0; i < expected.size(); ++i) {

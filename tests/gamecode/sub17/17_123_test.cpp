@@ -22,6 +22,7 @@ TEST(Group17_123, CellRangeOfABoxEdge) {
         {1030, 8, 9},   // 9222 & 0x3FF = 6 < 50: the previous cell too
         {0, 7, 8},      {500, 8, 8},  {-8192, 0, 0}, {-9000, 0, 0},
         {8191, 15, 15}, {9000, 15, 15}, {-7200, 0, 1},
+        {50, 8, 8},     {49, 7, 8},     {974, 8, 8},   {975, 8, 9}, // 50 and 974 units in: no neighbour
     };
     for (const Case& c : cases) {
         Harness h;
@@ -189,4 +190,14 @@ TEST(Group17_123, ClassificationComparesWithTheDoubleLimits) {
     EXPECT_EQ(cell_surfaces(h.rdram, static_grid, 2, 4, 0), (std::vector<uint32_t>{floor}));
     EXPECT_EQ(cell_surfaces(h.rdram, static_grid, 2, 4, 1), (std::vector<uint32_t>{ceiling}));
     EXPECT_TRUE(cell_surfaces(h.rdram, static_grid, 2, 4, 2).empty());
+    // A normal equal to a limit is not beyond it: both surfaces are walls.
+    h.rdram.write_f64(0x8038BBB0, static_cast<double>(0.3f));
+    h.rdram.write_f64(0x8038BBB8, static_cast<double>(-0.3f));
+    for (uint32_t surf : {floor, ceiling}) {
+        h.args({0, 3, 4, surf});
+        h.call(func_803825FC, {state, grids, pools});
+    }
+    EXPECT_TRUE(cell_surfaces(h.rdram, static_grid, 3, 4, 0).empty());
+    EXPECT_TRUE(cell_surfaces(h.rdram, static_grid, 3, 4, 1).empty());
+    EXPECT_EQ(cell_surfaces(h.rdram, static_grid, 3, 4, 2), (std::vector<uint32_t>{floor, ceiling}));
 }

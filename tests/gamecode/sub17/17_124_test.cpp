@@ -124,7 +124,7 @@ TEST(Group17_124, ALevelStreamIsLoadedIntoTheStaticGrid) {
         plant_collision(h.rdram);
         plant_stream(h, stream, {
             0x40, 4, -1000, 0, -1000, -1000, 0, 1000, 1000, 0, -1000, 1000, 0, 1000, // vertex table
-            4, 1, 0, 1, 2, 77,                                                       // type 4, with parameter
+            4, 1, 0, 1, 2, -300,                                                     // type 4, parameter -300
             0x41, 0x45, 0x64,                                                        // nothing
             0x44, 1, 9, -100, -100, 100, 100, 300,                                   // one region
             3, 2, 0, 0, 1, 1, 3, 2,                                                  // type 3: degenerate, then a floor
@@ -140,7 +140,7 @@ TEST(Group17_124, ALevelStreamIsLoadedIntoTheStaticGrid) {
         EXPECT_EQ(h.rdram.word(0x80361174), h.rdram.word(nodes_used));
         const uint32_t a = surface_pool_base, b = surface_pool_base + 48;
         EXPECT_EQ(s16(h, a), 4);
-        EXPECT_EQ(s16(h, a + 2), 77);
+        EXPECT_EQ(s16(h, a + 2), -300);
         EXPECT_EQ(h.rdram.byte(a + 5), 7u);
         EXPECT_EQ(s16(h, b), 3);
         EXPECT_EQ(s16(h, b + 2), 0);

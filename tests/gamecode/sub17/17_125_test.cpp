@@ -63,6 +63,12 @@ TEST(Group17_125, RandomValues) {
     EXPECT_EQ(random_from(h, 0x54AA), 0u); // even t with u = 0xAA55 (unsigned): the seed starts again at 0
     EXPECT_EQ(random_from(h, 0, func_80383D1C), 1u);
     EXPECT_EQ(random_from(h, 1, func_80383D1C), 0xFFFFFFFFu);
+    // Below 0x7FFF only: 0x7FFE gives -1, 0x7FFF gives +1.
+    for (const uint32_t value : {0x7FFEu, 0x7FFFu}) {
+        Fake<fn::func_80383BB0> next([value](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, value); });
+        h.sets({reg::v0}).call(func_80383D1C);
+        EXPECT_EQ(h.v0(), value < 0x7FFF ? 0xFFFFFFFFu : 1u) << value;
+    }
 }
 
 TEST(Group17_125, ScriptStartCallStackAndDisplayCopies) {
@@ -193,6 +199,8 @@ TEST(Group17_125, FlagServicesRunInTheirOrder) {
                                           fn::func_802A12A4, fn::func_802A2A84, fn::func_802A2A18, fn::func_80383D68}));
     EXPECT_EQ(distance.calls()[0].a[0], object);
     EXPECT_EQ(distance.calls()[0].a[1], 0x80341000u);
+    EXPECT_EQ(angle.calls()[0].a[0], object);
+    EXPECT_EQ(angle.calls()[0].a[1], 0x80341000u);
     EXPECT_EQ(s01.calls()[0].a[0], object);
     EXPECT_TRUE(held.calls().empty());
 }

@@ -338,6 +338,7 @@ TEST(Group17_141, AnObjectNodePushesItsMatrixAndWalksItsModelAndChildren) {
     SceneKit k;
     k.h.rdram.write(node + 0x02, {0x00, 0x21}); // bit 5: the animation is drawn in place
     k.h.rdram.write_words(node + 0x3C, {0x80320000});
+    k.h.rdram.write_words(node + 0x60, {0x5A5A5A5A}); // past the translation copy
     k.call();
     // matrix d+1 = the object's (translation, no turn) times the parent's, rows scaled
     const Matrix object_matrix = {1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 10, 20, 30, 1};
@@ -352,6 +353,7 @@ TEST(Group17_141, AnObjectNodePushesItsMatrixAndWalksItsModelAndChildren) {
     for (uint32_t i = 0; i < 3; ++i) {
         EXPECT_EQ(k.h.rdram.f32(node + 0x54 + 4 * i), static_cast<float>(want[12 + i])) << i;
     }
+    EXPECT_EQ(k.h.rdram.word(node + 0x60), 0x5A5A5A5Au);
     ASSERT_EQ(k.place.calls().size(), 1u);
     EXPECT_EQ(k.place.calls()[0].a[1], node + 0x20);
     EXPECT_EQ(k.place.calls()[0].a[2], node + 0x1A);
@@ -359,6 +361,7 @@ TEST(Group17_141, AnObjectNodePushesItsMatrixAndWalksItsModelAndChildren) {
     ASSERT_EQ(k.animation.calls().size(), 1u);
     EXPECT_EQ(k.animation.calls()[0].a[0], node + 0x38);
     EXPECT_EQ(k.animation.calls()[0].a[1], 1u);
+    EXPECT_EQ(k.visibility.calls().at(0).a[0], node);
     EXPECT_EQ(k.visibility.calls().at(0).a[1], stack_at + 64 * 3);
     // the fixed copy of the new depth, then the model with the node as its parent, then the children
     ASSERT_EQ(k.fixed.calls().size(), 1u);
@@ -593,7 +596,7 @@ TEST(Group17_141, ThePairIsSwungRoundTheRaisedSubjectToTheFirstsHeading) {
         centres.push_back({lwc1(rdram, l), lwc1(rdram, l + 4), lwc1(rdram, l + 8)});
         ++measures;
         swc1(rdram, gpr(c, reg::a2), 100.0f * measures);
-        sh(rdram, gpr(c, reg::a3), static_cast<uint16_t>(0x100 * measures));
+        sh(rdram, gpr(c, reg::a3), static_cast<uint16_t>(-0x100 * measures)); // negative: widened signed
         sh(rdram, lw(rdram, gpr(c, reg::sp) + 0x10), static_cast<uint16_t>(-0x1000 * measures));
     });
     Fake<fn::func_8037A788> swing;
@@ -613,7 +616,7 @@ TEST(Group17_141, ThePairIsSwungRoundTheRaisedSubjectToTheFirstsHeading) {
     EXPECT_EQ(s.a[0], measure.calls()[0].a[0]);
     EXPECT_EQ(s.a[1], b);
     EXPECT_EQ(bits_to_f32(s.a[2]), 200.0f);                // b's distance
-    EXPECT_EQ(s.a[3], 0x200u);                             // b's pitch
-    EXPECT_EQ(static_cast<int16_t>(s.stack[0]), -0x1000); // a's heading
+    EXPECT_EQ(s.a[3], 0xFFFFFE00u);                        // b's pitch, -0x200
+    EXPECT_EQ(s.stack[0], 0xFFFFF000u);                    // a's heading, -0x1000
     EXPECT_EQ(h.rdram.f32(a + 4), 52.0f);
 }

@@ -89,13 +89,13 @@ TEST(Group17_142, OffsetPositionTurnsTheOffsetByTheSubjectHeading) {
 
 TEST(Group17_142, VectorConversions) {
     Harness h;
-    h.rdram.plant_table<int16_t>(record, {-32768, 1, 32767});
+    h.rdram.plant_table<int16_t>(record, {-32768, 1, 32767, 9}); // a fourth value that must not be read
     h.args({value, record}).call(func_80290938, {{value, 12}});
     EXPECT_EQ(h.rdram.f32(value), -32768.0f);
     EXPECT_EQ(h.rdram.f32(value + 4), 1.0f);
     EXPECT_EQ(h.rdram.f32(value + 8), 32767.0f);
 
-    h.rdram.plant_table<float>(record, {1.9f, -1.9f, 70000.5f});
+    h.rdram.plant_table<float>(record, {1.9f, -1.9f, 70000.5f, 9.0f});
     h.args({value, record}).call(func_80290984, {{value, 6}});
     EXPECT_EQ(h.rdram.half(value), 1u);
     EXPECT_EQ(h.rdram.half(value + 2), 0xFFFFu);
@@ -326,7 +326,7 @@ TEST(Group17_142, TwoOffsetsFromTheSubjectHeading) {
     const uint32_t local = set.calls()[0].a[0];
     EXPECT_LT(local, gvda::testing::stack_top);
     EXPECT_EQ(set.calls()[0].a[1], 0u);
-    EXPECT_EQ(static_cast<int16_t>(set.calls()[0].a[2]), -0x1234);
+    EXPECT_EQ(set.calls()[0].a[2], static_cast<uint32_t>(-0x1234)); // the halfword widened signed
     EXPECT_EQ(set.calls()[0].a[3], 0u);
     ASSERT_EQ(offset.calls().size(), 2u);
     EXPECT_EQ(offset.calls()[0].a[0], local);

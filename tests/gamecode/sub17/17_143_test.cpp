@@ -677,7 +677,9 @@ TEST(Group17_143, FloorSnappingPlacement) {
                           Case{30.0f, 20.0f, 0.0f, 0.0f, 30.0f, 20.0f, false, false},
                           Case{30.0f, -10001.0f, -50.0f, 3.0f, 44.0f, -50.0f, true, true}, // at the reference object
                           Case{30.0f, -10000.0f, 0.0f, 3.0f, 30.0f, -10000.0f, false, true},
-                          Case{-20000.0f, -10001.0f, -50.0f, 3.0f, -10001.0f, -10001.0f, false, true}}) { // lifted: kept there
+                          Case{-20000.0f, -10001.0f, -50.0f, 3.0f, -10001.0f, -10001.0f, false, true}, // lifted: kept there
+                          // A floor at the object's own height is not above it: below the bound, to the reference.
+                          Case{-20000.0f, -20000.0f, -50.0f, 3.0f, 44.0f, -50.0f, true, true}}) {
         int n = 0;
         const float f1 = c.floor1, f2 = c.floor2;
         Fake<fn::func_80381794> floor([&n, f1, f2](uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, n++ == 0 ? f1 : f2); });

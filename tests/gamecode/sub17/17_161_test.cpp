@@ -252,7 +252,7 @@ TEST(Group17_161, WaitOfVariantTwo) {
         bool starts;
     };
     for (const Case& c : {Case{0, 1, 9, 4, true}, Case{0, 1, 8, 4, false}, Case{0, 0, 20, 4, false}, Case{1, 1, 0, 5, true},
-                          Case{1, 1, 0, 6, false}}) {
+                          Case{1, 1, 0, 6, false}, Case{0, 1, 0, -5, true}}) { // the limit is read signed
         Fake<fn::func_802A14FC> script(returns(c.runs_script));
         Fake<fn::func_802C53CC> keep;
         Fake<fn::func_802C3534> trigger(returns(c.trigger));

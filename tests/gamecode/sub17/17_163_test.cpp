@@ -189,7 +189,8 @@ TEST(Group17_163, Counters) {
         uint8_t mode;
     };
     for (const Case& c : {Case{0, 5, 9}, Case{180, 185, 9}, Case{181, 184, 9}, Case{190, 193, 9}, Case{191, 193, 9},
-                          Case{195, 197, 9}, Case{196, 197, 9}, Case{199, 200, 9}, Case{200, 200, 4}, Case{198, 199, 9}}) {
+                          Case{195, 197, 9}, Case{196, 197, 9}, Case{199, 200, 9}, Case{200, 200, 4}, Case{198, 199, 9},
+                          Case{-1, 4, 9}}) { // read signed: -1 steps by 5
         Harness h;
         half(h, 0x803325F4, c.before);
         h.rdram.write(0x803325F0, {9});

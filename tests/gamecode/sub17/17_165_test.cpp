@@ -72,7 +72,7 @@ TEST(Group17_165, LookAtMatrix) {
         ASSERT_EQ(look.calls().size(), c.built ? 1u : 0u);
         if (c.built) {
             EXPECT_EQ(look.calls()[0].a[0], c.block);
-            EXPECT_EQ(static_cast<int16_t>(look.calls()[0].a[3]), static_cast<int16_t>(0xC000));
+            EXPECT_EQ(look.calls()[0].a[3], 0xFFFFC000u); // the yaw halfword widened signed
         }
         EXPECT_EQ(h.rdram.word(third + 0x50), c.built ? c.block : 0x99u);
     }

@@ -166,7 +166,7 @@ bool Config::load_config(const ConfigValidator& validator) {
     // A file that exists but cannot be used (a hand-edit gone wrong) is kept aside, also when its
     // backup is read: the next save must not make it the backup.
     json document;
-    if (!read_json_object_with_backup(path, "Config file", document)) {
+    if (!read_json_object_with_backup(path, "Config file", max_config_file_size, document)) {
         if (requires_confirmation) {
             revert_temp_values();
         }

@@ -10,6 +10,7 @@
 #include "velkor/overlays.h"
 #include "velkor/pi.h"
 #include "velkor/rom_patch.h"
+#include "velkor/platform/file_access.h"
 #include "velkor/platform/thread.h"
 
 #include <velkor/zip/zip_archive.h>
@@ -134,9 +135,24 @@ std::vector<ModOpenErrorDetails> ModContext::scan_mod_folder(const fs::path& mod
     close_mods();
     remove_stale_staged_files(mod_folder);
 
+    // A folder that cannot be listed leaves the program without its mods, never stopped.
     std::vector<fs::directory_entry> entries;
-    for (const fs::directory_entry& entry : fs::directory_iterator(mod_folder)) {
-        entries.push_back(entry);
+    std::error_code list_error;
+    if (const int injected = platform::injected_file_error(platform::FileOperation::List, mod_folder)) {
+        list_error = std::error_code(injected, std::generic_category());
+    }
+    if (!list_error) {
+        for (fs::directory_iterator it(mod_folder, list_error), end; !list_error && it != end; it.increment(list_error)) {
+            entries.push_back(*it);
+        }
+    }
+    mods_folder_error_.clear();
+    if (list_error) {
+        entries.clear();
+        mods_folder_error_ = list_error.message();
+        std::fflush(stdout);
+        std::fprintf(stderr, "[ERROR] The mods folder \"%s\" cannot be read (%s); no mod of it is opened.\n",
+                     mod_folder.c_str(), mods_folder_error_.c_str());
     }
     // Sorted, so that which duplicate is refused and the first order of new mods do not
     // depend on the file system's listing order.
@@ -194,13 +210,10 @@ std::vector<ModOpenErrorDetails> ModContext::scan_mod_folder(const fs::path& mod
 
 namespace {
 
-// One line for each member of a package that its archive left out as damaged or encrypted.
+// One line for each member of a package that its archive left out, saying why.
 void print_left_out_members(const zip::ZipArchive& archive, const fs::path& mod_path) {
     for (const zip::ZipLeftOut& left_out : archive.leftOut()) {
-        const std::string line = zip::describeLeftOut(left_out, mod_path.string());
-        if (!line.empty()) {
-            std::printf("[WARN] %s.\n", line.c_str());
-        }
+        std::printf("[WARN] %s.\n", zip::describeLeftOut(left_out, mod_path.string()).c_str());
     }
 }
 
@@ -213,31 +226,13 @@ ModOpenError ModContext::open_mod(const fs::path& mod_path, std::string& error_p
     manifest.mod_root_path = mod_path;
     error_param.clear();
 
-    std::error_code ec;
-    fs::file_status status = fs::status(mod_path, ec);
-    if (ec || !fs::exists(status)) {
-        return ModOpenError::DoesNotExist;
-    }
-    status = fs::status(mod_path, ec);
-    if (ec) {
-        return ModOpenError::FileError;
-    }
     ModOpenError handle_error = ModOpenError::Good;
-    if (fs::is_regular_file(status)) {
-        auto zipped = std::make_unique<ZipModFileHandle>(mod_path, handle_error);
-        if (handle_error == ModOpenError::InvalidZip) {
-            error_param = zipped->open_error();
-        } else if (handle_error == ModOpenError::Good) {
-            print_left_out_members(*zipped->archive(), mod_path);
-        }
-        manifest.file_handle = std::move(zipped);
-    } else if (fs::is_directory(status)) {
-        manifest.file_handle = std::make_unique<LooseModFileHandle>(mod_path, handle_error);
-    } else {
-        return ModOpenError::NotAFileOrFolder;
-    }
-    if (handle_error != ModOpenError::Good) {
+    manifest.file_handle = open_mod_file_handle(mod_path, handle_error, error_param);
+    if (manifest.file_handle == nullptr) {
         return handle_error;
+    }
+    if (const auto* zipped = dynamic_cast<const ZipModFileHandle*>(manifest.file_handle.get())) {
+        print_left_out_members(*zipped->archive(), mod_path);
     }
     return open_mod_from_manifest(manifest, error_param, supported_content_types, requires_manifest);
 }

@@ -3,6 +3,7 @@
 #include <velkor/zip/zip_archive.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdint>
 #include <fstream>
 #include <system_error>
@@ -10,11 +11,6 @@
 namespace fs = std::filesystem;
 
 namespace velkor::mods {
-
-std::string member_too_large_text(const std::string& name, uint64_t size, uint64_t cap, const std::string& what) {
-    return name + " is " + std::to_string(size) + " bytes, more than the " + std::to_string(cap) + " a " + what +
-           " may hold";
-}
 
 bool is_safe_member_name(const std::string& name) {
     std::string normalised = name;
@@ -26,32 +22,30 @@ ZipModFileHandle::ZipModFileHandle(const fs::path& path, ModOpenError& error, ui
     zip::ZipError zip_error = zip::ZipError::None;
     zip::ZipOpenOptions options;
     options.maxEntrySize = max_member_size;
-    archive_ = zip::ZipArchive::open(path, &zip_error, options);
-    open_error_ = zip_error;
+    std::error_code system_error;
+    archive_ = zip::ZipArchive::open(path, &zip_error, options, &system_error);
     if (archive_ != nullptr) {
         error = ModOpenError::Good;
-        return;
-    }
-    if (zip_error != zip::ZipError::OpenFailed) {
+    } else if (zip_error == zip::ZipError::OpenFailed) {
+        // The file's own reason ("Permission denied"), never the name of a system call.
+        error = ModOpenError::FileError;
+        open_error_ = system_error.message();
+    } else {
         error = ModOpenError::InvalidZip;
-        return;
-    }
-    // The map fails for an empty file too: a file that opens for reading is no zip archive.
-    std::ifstream in(path, std::ios::binary);
-    error = in.is_open() ? ModOpenError::InvalidZip : ModOpenError::FileError;
-    if (error == ModOpenError::InvalidZip) {
-        open_error_ = zip::ZipError::NotAZip;
+        open_error_ = zip::zipErrorText(zip_error);
     }
 }
 
 ZipModFileHandle::ZipModFileHandle(const uint8_t* data, size_t size, ModOpenError& error) {
-    archive_ = zip::ZipArchive::fromMemory(data, size, &open_error_);
+    zip::ZipError zip_error = zip::ZipError::None;
+    archive_ = zip::ZipArchive::fromMemory(data, size, &zip_error);
     error = archive_ != nullptr ? ModOpenError::Good : ModOpenError::InvalidZip;
+    if (archive_ == nullptr) {
+        open_error_ = zip::zipErrorText(zip_error);
+    }
 }
 
 ZipModFileHandle::~ZipModFileHandle() = default;
-
-std::string ZipModFileHandle::open_error() const { return zip::zipErrorText(open_error_); }
 
 std::vector<char> ModFileHandle::read_file(const std::string& relative_path, bool& exists) {
     std::vector<char> bytes;
@@ -124,14 +118,32 @@ MemberRead LooseModFileHandle::read_member(const std::string& relative_path, uin
     }
     const fs::path path = root_path / fs::path(relative_path);
     std::error_code ec;
-    const fs::file_status status = fs::status(path, ec);
+    fs::file_status status = fs::status(path, ec);
+    if (const int injected = platform::injected_file_error(platform::FileOperation::Status, path); injected != 0) {
+        ec = std::error_code(injected, std::generic_category());
+    }
+    // A member that is not there is absent; one whose status cannot be read is named with why:
+    // without access to look into it, it is the folder that cannot be read.
+    if (ec && ec != std::errc::no_such_file_or_directory && ec != std::errc::not_a_directory) {
+        const std::string what = ec != std::errc::permission_denied       ? relative_path
+                                 : relative_path.find('/') == std::string::npos ? std::string("its folder")
+                                                                                : "the folder of " + relative_path;
+        last_damage_ = what + " cannot be read: " + ec.message();
+        return MemberRead::Unreadable;
+    }
     // Only regular files: opening a pipe or a device could block or never end.
     if (ec || !fs::is_regular_file(status)) {
         return MemberRead::Absent;
     }
-    std::ifstream in(path, std::ios::binary);
+    const int injected = platform::injected_file_error(platform::FileOperation::Read, path);
+    std::ifstream in;
+    if (injected == 0) {
+        in.open(path, std::ios::binary);
+    }
     if (!in.is_open()) {
-        return MemberRead::Absent;
+        const int reason = injected != 0 ? injected : errno;
+        last_damage_ = relative_path + " cannot be read: " + std::error_code(reason, std::generic_category()).message();
+        return MemberRead::Unreadable;
     }
     in.seekg(0, std::ios::end);
     const std::streamoff length = in.tellg();
@@ -155,6 +167,37 @@ MemberRead LooseModFileHandle::read_member(const std::string& relative_path, uin
         return MemberRead::Absent;
     }
     return MemberRead::Good;
+}
+
+std::unique_ptr<ModFileHandle> open_mod_file_handle(const fs::path& path, ModOpenError& error,
+                                                    std::string& error_param) {
+    error_param.clear();
+    std::error_code ec;
+    const fs::file_status status = fs::status(path, ec);
+    if (status.type() == fs::file_type::not_found) {
+        error = ModOpenError::DoesNotExist;
+        return nullptr;
+    }
+    if (ec) {
+        error = ModOpenError::FileError;
+        error_param = ec.message();
+        return nullptr;
+    }
+    std::unique_ptr<ModFileHandle> handle;
+    if (fs::is_regular_file(status)) {
+        auto zipped = std::make_unique<ZipModFileHandle>(path, error);
+        error_param = zipped->open_error();
+        handle = std::move(zipped);
+    } else if (fs::is_directory(status)) {
+        handle = std::make_unique<LooseModFileHandle>(path, error);
+    } else {
+        error = ModOpenError::NotAFileOrFolder;
+        error_param = fs::is_fifo(status)        ? "it is a pipe"
+                      : fs::is_socket(status)    ? "it is a socket"
+                      : fs::is_block_file(status) || fs::is_character_file(status) ? "it is a device"
+                                                                                    : "it is another kind of file";
+    }
+    return error == ModOpenError::Good ? std::move(handle) : nullptr;
 }
 
 bool LooseModFileHandle::file_exists(const std::string& relative_path) {

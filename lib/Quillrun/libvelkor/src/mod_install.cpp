@@ -2,6 +2,7 @@
 
 #include "velkor/mod_manifest.h"
 #include "velkor/mods.h"
+#include "velkor/platform/file_access.h"
 #include "velkor/platform/safe_file.h"
 
 #include <velkor/zip/zip_archive.h>
@@ -105,19 +106,37 @@ void remove_own_staged_file(const fs::path& staged) {
     }
 }
 
+std::error_code errno_code(int error) { return std::error_code(error, std::generic_category()); }
+
+// A staging file being written, and why writing it first failed: "the disk is full".
+struct StagingFile {
+    fs::path path;
+    int fd = -1;
+    std::string problem;
+
+    bool fail(const std::error_code& error) {
+        if (problem.empty()) problem = describe_write_error(error);
+        return false;
+    }
+};
+
 // A new staging file, created exclusively; a link or any other file in the way makes it fail.
-int create_staging_file(const fs::path& staged) {
-    return ::open(staged.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+bool create_staging_file(StagingFile& file) {
+    file.fd = ::open(file.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
+    return file.fd >= 0 || file.fail(errno_code(errno));
 }
 
-bool write_all(int fd, const uint8_t* data, size_t size) {
+bool write_all(StagingFile& file, const uint8_t* data, size_t size) {
+    if (const int injected = platform::injected_file_error(platform::FileOperation::Write, file.path)) {
+        return file.fail(errno_code(injected));
+    }
     while (size > 0) {
-        const ssize_t written = ::write(fd, data, size);
+        const ssize_t written = ::write(file.fd, data, size);
         if (written < 0) {
             if (errno == EINTR) {
                 continue;
             }
-            return false;
+            return file.fail(errno_code(errno));
         }
         data += written;
         size -= size_t(written);
@@ -125,9 +144,10 @@ bool write_all(int fd, const uint8_t* data, size_t size) {
     return true;
 }
 
-bool copy_file_into(const fs::path& source, int fd) {
+bool copy_file_into(const fs::path& source, StagingFile& file) {
     const int in = ::open(source.c_str(), O_RDONLY | O_CLOEXEC);
     if (in < 0) {
+        file.problem = file_name_of(source) + " cannot be read: " + errno_code(errno).message();
         return false;
     }
     std::unique_ptr<uint8_t[]> buffer(new uint8_t[copy_chunk_size]);
@@ -138,13 +158,14 @@ bool copy_file_into(const fs::path& source, int fd) {
             if (errno == EINTR) {
                 continue;
             }
+            file.problem = file_name_of(source) + " cannot be read: " + errno_code(errno).message();
             ok = false;
             break;
         }
         if (count == 0) {
             break;
         }
-        if (!write_all(fd, buffer.get(), size_t(count))) {
+        if (!write_all(file, buffer.get(), size_t(count))) {
             ok = false;
             break;
         }
@@ -154,27 +175,44 @@ bool copy_file_into(const fs::path& source, int fd) {
 }
 
 // Streams one member to the file in chunks; the reader checks its size and CRC-32 at the end.
-bool extract_member_into(const zip::ZipArchive& archive, const zip::ZipEntry& entry, int fd) {
-    std::unique_ptr<zip::ZipEntryReader> reader = archive.openReader(entry);
+bool extract_member_into(const zip::ZipArchive& archive, const zip::ZipEntry& entry, StagingFile& file) {
+    zip::ZipError error = zip::ZipError::None;
+    std::unique_ptr<zip::ZipEntryReader> reader = archive.openReader(entry, &error);
     if (reader == nullptr) {
+        file.problem = entry.name + " is damaged (" + zip::zipErrorText(error) + ")";
         return false;
     }
     std::unique_ptr<uint8_t[]> buffer(new uint8_t[copy_chunk_size]);
     while (true) {
         const int64_t count = reader->read(std::span<uint8_t>(buffer.get(), copy_chunk_size));
-        if (count <= 0) {
-            return count == 0;
+        if (count < 0) {
+            file.problem = entry.name + " is damaged (" + zip::zipErrorText(reader->error()) + ")";
+            return false;
         }
-        if (!write_all(fd, buffer.get(), size_t(count))) {
+        if (count == 0) {
+            return true;
+        }
+        if (!write_all(file, buffer.get(), size_t(count))) {
             return false;
         }
     }
 }
 
 // A staged file is on the disk before it is renamed into place.
-bool sync_and_close_file(int fd) {
-    const bool synced = ::fsync(fd) == 0;
-    return ::close(fd) == 0 && synced;
+bool sync_and_close_file(StagingFile& file) {
+    const bool synced = ::fsync(file.fd) == 0;
+    const std::error_code sync_error = errno_code(synced ? 0 : errno);
+    const bool closed = ::close(file.fd) == 0;
+    file.fd = -1;
+    if (!synced) {
+        return file.fail(sync_error);
+    }
+    return closed || file.fail(errno_code(errno));
+}
+
+// "TEXT." or "TEXT: WHY." for a message that may say why.
+std::string with_reason(const std::string& text, const std::string& reason) {
+    return text + (reason.empty() ? "." : ": " + reason + ".");
 }
 
 bool equals_ignoring_ascii_case(std::string_view a, std::string_view b) {
@@ -277,21 +315,21 @@ void stage_mod_package(const fs::path& file_path, ZipModFileHandle& handle, ModI
         }
         return;
     }
-    const std::string unable = "Unable to install " + name + " to mod directory.";
+    const std::string unable = "Unable to install " + name + " to mod directory";
     if (staged_in_drop(installation, final_path, {})) {
-        installation.error_messages.push_back(unable);
+        installation.error_messages.push_back(unable + ".");
         return;
     }
     remove_own_staged_file(staged);
-    const int fd = create_staging_file(staged);
-    if (fd < 0) {
-        installation.error_messages.push_back(unable);
+    StagingFile file{staged};
+    if (!create_staging_file(file)) {
+        installation.error_messages.push_back(with_reason(unable, file.problem));
         return;
     }
-    const bool copied = copy_file_into(file_path, fd);
-    if (!sync_and_close_file(fd) || !copied) {
+    const bool copied = copy_file_into(file_path, file);
+    if (!sync_and_close_file(file) || !copied) {
         ::unlink(staged.c_str());
-        installation.error_messages.push_back(unable);
+        installation.error_messages.push_back(with_reason(unable, file.problem));
         return;
     }
     entry.replaces_existing = exists_no_follow(final_path);
@@ -300,7 +338,7 @@ void stage_mod_package(const fs::path& file_path, ZipModFileHandle& handle, ModI
 
 void stage_mods_from_zip(const fs::path& file_path, ZipModFileHandle& handle, ModInstallation& installation) {
     const std::string archive_name = file_name_of(file_path);
-    const std::string failed = "Failed to install " + archive_name + " to mod directory.";
+    const std::string failed = "Failed to install " + archive_name + " to mod directory";
     const fs::path mods_directory = get_mods_directory();
     const zip::ZipArchive* archive = handle.archive();
     if (archive == nullptr) {
@@ -361,11 +399,12 @@ void stage_mods_from_zip(const fs::path& file_path, ZipModFileHandle& handle, Mo
         return;
     }
 
-    // Extracts a member to its staging file; false (with the file removed) on failure.
-    auto extract = [&](const zip::ZipEntry& member, int fd, const fs::path& staged) {
-        const bool ok = extract_member_into(*archive, member, fd);
-        if (!sync_and_close_file(fd) || !ok) {
-            ::unlink(staged.c_str());
+    // Extracts a member to its staging file; false (with the file removed and the reason in
+    // the file's problem) on failure.
+    auto extract = [&](const zip::ZipEntry& member, StagingFile& file) {
+        const bool ok = extract_member_into(*archive, member, file);
+        if (!sync_and_close_file(file) || !ok) {
+            ::unlink(file.path.c_str());
             return false;
         }
         return true;
@@ -395,13 +434,13 @@ void stage_mods_from_zip(const fs::path& file_path, ZipModFileHandle& handle, Mo
                 continue;
             }
             remove_own_staged_file(staged);
-            const int fd = create_staging_file(staged);
-            if (fd < 0) {
-                installation.error_messages.push_back("Unable to write to mod directory.");
+            StagingFile file{staged};
+            if (!create_staging_file(file)) {
+                installation.error_messages.push_back(with_reason("Unable to write to mod directory", file.problem));
                 continue;
             }
-            if (!extract(member, fd, staged)) {
-                installation.error_messages.push_back(failed);
+            if (!extract(member, file)) {
+                installation.error_messages.push_back(with_reason(failed, file.problem));
                 continue;
             }
             const std::string invalid = "Invalid mod (" + leaf + ") in " + archive_name + ".";
@@ -441,9 +480,9 @@ void stage_mods_from_zip(const fs::path& file_path, ZipModFileHandle& handle, Mo
                 continue;
             }
             remove_own_staged_file(staged);
-            const int fd = create_staging_file(staged);
-            if (fd < 0 || !extract(member, fd, staged)) {
-                installation.error_messages.push_back(failed);
+            StagingFile file{staged};
+            if (!create_staging_file(file) || !extract(member, file)) {
+                installation.error_messages.push_back(with_reason(failed, file.problem));
                 continue;
             }
             libraries.push_back(final_path);
@@ -487,13 +526,15 @@ void prepare_mod_installation(const std::list<fs::path>& file_paths, ModInstalla
         ModOpenError error = ModOpenError::Good;
         std::error_code ec;
         std::optional<ZipModFileHandle> handle;
+        std::string reason;
         if (fs::is_regular_file(path, ec)) {
             handle.emplace(path, error, install_member_size_limit);
+            reason = handle->open_error();
         } else {
             error = ModOpenError::NotAFileOrFolder;
         }
         if (error != ModOpenError::Good) {
-            installation.error_messages.push_back(file_name_of(path) + " is not a valid zip or mod.");
+            installation.error_messages.push_back(with_reason(file_name_of(path) + " is not a valid zip or mod", reason));
             continue;
         }
         if (is_package_extension(path.extension().string())) {

@@ -44,7 +44,7 @@ bool parse_mods_config(const fs::path& path, std::string& latest_game_mode, std:
     // A hand-edit gone wrong (or a folder in the file's place) is kept aside before the next save
     // replaces it, also when the backup is read.
     json root;
-    if (!read_json_object_with_backup(path, "Mod list file", root)) {
+    if (!read_json_object_with_backup(path, "Mod list file", max_mods_config_size, root)) {
         return false;
     }
     latest_game_mode.clear();

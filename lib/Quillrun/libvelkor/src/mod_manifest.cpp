@@ -417,6 +417,9 @@ ModOpenError read_manifest(ModFileHandle& handle, ModManifest& manifest, std::st
     case MemberRead::Damaged:
         error_param = "mod.json is damaged or uses an unsupported compression method: " + handle.last_damage();
         return ModOpenError::FileError;
+    case MemberRead::Unreadable:
+        error_param = handle.last_damage();
+        return ModOpenError::FileError;
     case MemberRead::Absent: break;
     }
     return ModOpenError::NoManifest;

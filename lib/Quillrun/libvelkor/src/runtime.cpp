@@ -3,6 +3,7 @@
 #include "internal.h"
 #include "velkor/game.h"
 #include "velkor/heap.h"
+#include "velkor/message_box.h"
 #include "velkor/mod_api.h"
 #include "velkor/mod_hooks.h"
 #include "velkor/mods.h"
@@ -380,6 +381,8 @@ int start(const StartConfig& config) {
         }
     }
 
+    // A box still up would keep the thread that shows it, and so the end, waiting.
+    end_message_boxes();
     exit_semaphore().signal();
     game_start.join();
     ostrakern::join_event_threads();

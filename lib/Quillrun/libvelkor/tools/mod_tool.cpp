@@ -52,21 +52,17 @@ void quietly(F f) {
     if (null_fd >= 0) ::close(null_fd);
 }
 
-// Reads the manifest as the scan does, within its cap.
+// Opens the package and reads the manifest as the scan does, within its cap; a "mod.json"
+// named on its own is read from its folder. Only regular files and folders are opened.
 int check_manifest(const fs::path& path) {
     std::error_code ec;
     ModOpenError error = ModOpenError::Good;
-    std::unique_ptr<ModFileHandle> handle;
-    if (fs::is_directory(path, ec)) {
-        handle = std::make_unique<LooseModFileHandle>(path, error);
-    } else if (path.filename() == "mod.json") {
-        handle = std::make_unique<LooseModFileHandle>(path.parent_path().empty() ? fs::path(".") : path.parent_path(),
-                                                      error);
-    } else {
-        handle = std::make_unique<ZipModFileHandle>(path, error);
-    }
-    ModManifest manifest;
     std::string param;
+    std::unique_ptr<ModFileHandle> handle =
+        path.filename() == "mod.json" && fs::is_regular_file(path, ec)
+            ? open_mod_file_handle(path.parent_path().empty() ? fs::path(".") : path.parent_path(), error, param)
+            : open_mod_file_handle(path, error, param);
+    ModManifest manifest;
     velkor::config::Config config;
     if (error == ModOpenError::Good) {
         error = read_manifest(*handle, manifest, param, &config);
@@ -191,7 +187,8 @@ int run(int argc, char** argv) {
             std::printf("Error opening mod %s: %s (%s)\n", e.mod_path.c_str(), error_to_string(e.error).c_str(),
                         e.error_param.c_str());
         }
-        return errors.empty() ? 0 : 1;
+        std::lock_guard lock(mod_context_mutex());
+        return errors.empty() && mod_context().mods_folder_error().empty() ? 0 : 1;
     }
     quietly([] { scan_mods(); });
     if (command == "order" && rest.empty()) {

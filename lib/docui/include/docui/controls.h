@@ -15,6 +15,7 @@ namespace docui {
 class Context;
 class ElementFormControlInput;
 namespace detail {
+class LayoutEngine;
 class TextureReference;
 void UpdateSelects(Context* context);
 void OnFocusedInputDetached(ElementFormControlInput* input);
@@ -26,8 +27,17 @@ void OnFocusedInputDetached(ElementFormControlInput* input);
 /// interface for text input (ActivateKeyboard) and consumes its editing keys. "disabled" keeps
 /// it from taking the focus and from editing. While focused it shows a blinking caret and, behind
 /// the text, a highlight over the selected text.
+///
+/// Its box does not depend on what it holds: an auto width is kDefaultWidth font sizes (also its
+/// min- and max-content width), an auto height one line, empty or not, and an inline input is an
+/// atomic inline box. The text stays on one line (white-space pre) and scrolls inside the field,
+/// which clips it: while focused the caret is kept in view, otherwise the start shows.
 class ElementFormControlInput : public Element {
 public:
+    /// Auto width in font sizes: about twenty code points of a proportional face.
+    static constexpr float kDefaultWidth = 10;
+    /// The caret is a bar this many pixels wide.
+    static constexpr float kCaretWidth = 1;
     /// The caret shows for the first half of each period and hides for the second; the period
     /// starts again on focus, on every edit and caret move and on a press in the field.
     static constexpr double kCaretBlinkPeriod = 1.0;
@@ -53,9 +63,11 @@ public:
     std::string GetDisplayText() const;
     /// The non-DOM text node that shows GetDisplayText().
     ElementText* GetTextElement() const { return text_; }
-    /// Where the caret is drawn, relative to the element's border box (from the last layout).
+    /// Where the caret is drawn, relative to the element's border box, the field's scrolling
+    /// applied (from the last layout).
     Rectangle GetCaretRectangle();
-    /// Where the selection highlight is drawn, as GetCaretRectangle; zero width without one.
+    /// Where the selection highlight is drawn, as GetCaretRectangle and cut to the content box;
+    /// zero width without one.
     Rectangle GetSelectionRectangle();
     /// Whether the blinking caret is in its shown half now (SystemInterface::GetElapsedTime).
     bool IsCaretVisible() const;
@@ -73,10 +85,15 @@ private:
     void UpdateText();
     void ActivateKeyboard();
     friend void detail::OnFocusedInputDetached(ElementFormControlInput* input);
+    friend class detail::LayoutEngine;
+    /// Scrolls the text so that the caret shows while the field has the focus, to its start
+    /// otherwise; after every layout of the field and every caret move.
+    void KeepCaretInView();
     /// Focus is gone (blur, or taken out of the tree): text input stops, the selection collapses.
     void LoseFocus();
     void RestartBlink();
-    /// Left edge, relative to the border box, of the shown text's code point at a value offset.
+    /// Left edge, relative to the border box, of the shown text's code point at a value offset,
+    /// before scrolling.
     float TextOffset(size_t value_index);
 
     std::unique_ptr<Handler> handler_;

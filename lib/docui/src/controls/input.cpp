@@ -1,4 +1,5 @@
 #include "../core_internal.h"
+#include "../layout_internal.h"
 
 #include <docui/context.h>
 #include <docui/controls.h>
@@ -8,6 +9,7 @@
 #include <docui/system_interface.h>
 #include <docui/text_measurer.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace docui {
@@ -59,6 +61,8 @@ private:
 ElementFormControlInput::ElementFormControlInput(const std::string& tag)
     : Element(tag), handler_(std::make_unique<Handler>(*this)) {
     text_ = static_cast<ElementText*>(AppendChild(std::make_unique<ElementText>(), false));
+    // One line, every space kept: what is shown is what the caret walks.
+    text_->SetProperty("white-space", "pre");
     for (const char* type : {"keydown", "textinput", "focus", "blur", "mousedown"})
         AddEventListener(type, handler_.get());
 }
@@ -153,23 +157,45 @@ float ElementFormControlInput::TextOffset(size_t value_index) {
     return origin + prefix;
 }
 
-// The line box of the text, relative to the border box, from x0 to x1.
+// The glyphs' part of the line, relative to the border box, from x0 to x1: where the text's
+// glyphs stand, or where they would stand in the middle of the line when there is none.
 static Rectangle LineSpan(ElementFormControlInput& input, ElementText* text, float x0, float x1) {
-    const FontMetrics metrics = GetTextMeasurer().GetMetrics(FontDescription::From(input.GetComputedValues()));
-    float top = input.GetBox().GetPosition(BoxArea::Content).y;
+    const ComputedValues& values = input.GetComputedValues();
+    const FontMetrics metrics = GetTextMeasurer().GetMetrics(FontDescription::From(values));
+    const float glyphs = metrics.ascent + metrics.descent;
+    float top = input.GetBox().GetPosition(BoxArea::Content).y + (detail::UsedLineHeight(values, metrics) - glyphs) / 2;
     if (text && !text->GetFragments().empty())
         top = text->GetRelativeOffset(BoxArea::Border).y + text->GetFragments().front().position.y;
-    return {{x0, top}, {x1 - x0, metrics.ascent + metrics.descent}};
+    return {{x0, top}, {x1 - x0, glyphs}};
 }
 
 Rectangle ElementFormControlInput::GetCaretRectangle() {
-    const float x = TextOffset(caret_);
-    return LineSpan(*this, text_, x, x + 1);
+    const float x = TextOffset(caret_) - GetScrollLeft();
+    return LineSpan(*this, text_, x, x + kCaretWidth);
 }
 
 Rectangle ElementFormControlInput::GetSelectionRectangle() {
-    const float x0 = TextOffset(GetSelectionBegin());
-    return LineSpan(*this, text_, x0, GetSelectionBegin() == GetSelectionEnd() ? x0 : TextOffset(GetSelectionEnd()));
+    const float scroll = GetScrollLeft();
+    const float left = GetBox().GetPosition(BoxArea::Content).x, right = left + GetBox().GetSize(BoxArea::Content).x;
+    const float x0 = std::clamp(TextOffset(GetSelectionBegin()) - scroll, left, right);
+    const float x1 = GetSelectionBegin() == GetSelectionEnd()
+                         ? x0
+                         : std::clamp(TextOffset(GetSelectionEnd()) - scroll, left, right);
+    return LineSpan(*this, text_, x0, x1);
+}
+
+void ElementFormControlInput::KeepCaretInView() {
+    if (!IsPseudoClassSet("focus")) {
+        SetScrollLeft(0);
+        return;
+    }
+    const float left = GetBox().GetPosition(BoxArea::Content).x;
+    const float width = GetBox().GetSize(BoxArea::Content).x;
+    const float caret = TextOffset(caret_);
+    float scroll = GetScrollLeft();
+    if (caret + kCaretWidth > left + scroll + width) scroll = caret + kCaretWidth - left - width;
+    if (caret < left + scroll) scroll = caret - left;
+    SetScrollLeft(scroll);
 }
 
 void ElementFormControlInput::RestartBlink() { blink_start_ = detail::ElapsedTime(); }
@@ -185,7 +211,7 @@ void ElementFormControlInput::ActivateKeyboard() {
     SystemInterface* system = GetSystemInterface();
     if (!system) return;
     const ComputedValues& values = GetComputedValues();
-    const float x = TextOffset(caret_) - GetBox().GetPosition(BoxArea::Content).x;
+    const float x = TextOffset(caret_) - GetScrollLeft() - GetBox().GetPosition(BoxArea::Content).x;
     const Vector2f content = GetAbsoluteOffset(BoxArea::Content);
     const float line_height = values.line_height.type == Style::Length::Type::Pixels ? values.line_height.value
                                                                                     : values.font_size * 1.2f;
@@ -199,6 +225,7 @@ void ElementFormControlInput::LoseFocus() {
         if (SystemInterface* system = GetSystemInterface()) system->DeactivateKeyboard();
     }
     anchor_ = caret_;
+    SetScrollLeft(0);
 }
 
 void detail::OnFocusedInputDetached(ElementFormControlInput* input) { input->LoseFocus(); }
@@ -277,6 +304,7 @@ void ElementFormControlInput::ProcessInputEvent(Event& event) {
     switch (event.GetId()) {
     case EventId::Focus:
         RestartBlink();
+        KeepCaretInView();
         if (IsEditable()) ActivateKeyboard();
         break;
     case EventId::Blur: LoseFocus(); break;
@@ -285,6 +313,7 @@ void ElementFormControlInput::ProcessInputEvent(Event& event) {
         if (ProcessKey(event.GetParameter<int>("key_identifier", 0), event.GetParameter<int>("ctrl_key", 0) != 0,
                        event.GetParameter<int>("shift_key", 0) != 0)) {
             RestartBlink();
+            KeepCaretInView();
             event.StopPropagation();
         }
         break;
@@ -292,6 +321,7 @@ void ElementFormControlInput::ProcessInputEvent(Event& event) {
         if (!IsEditable()) break;
         Insert(event.GetParameter<std::string>("text", ""));
         RestartBlink();
+        KeepCaretInView();
         event.StopPropagation();
         break;
     case EventId::Mousedown: {
@@ -299,7 +329,9 @@ void ElementFormControlInput::ProcessInputEvent(Event& event) {
         // The caret goes to the code point boundary nearest to the pointer.
         const ComputedValues& values = GetComputedValues();
         const FontDescription font = FontDescription::From(values);
-        const float x = event.GetParameter<float>("mouse_x", 0) - GetAbsoluteOffset(BoxArea::Content).x;
+        // Relative to the text's start, as the field scrolls it.
+        const float x = event.GetParameter<float>("mouse_x", 0) - GetAbsoluteOffset(BoxArea::Border).x +
+                        GetScrollLeft() - TextOffset(0);
         size_t best = 0, shown_index = 0;
         float best_distance = x < 0 ? -x : x;
         const std::string shown = GetDisplayText();
@@ -314,6 +346,7 @@ void ElementFormControlInput::ProcessInputEvent(Event& event) {
         }
         caret_ = anchor_ = best;
         RestartBlink();
+        KeepCaretInView();
         break;
     }
     default: break;

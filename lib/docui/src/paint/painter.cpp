@@ -242,11 +242,16 @@ void Painter::Paint(Element* e, Vector2f position, const Matrix2D& parent_transf
     }
 
     Clip child_clip = clip;
-    if (v.overflow_x != Style::Overflow::Visible || v.overflow_y != Style::Overflow::Visible) {
-        // The client area, as an axis-aligned rectangle in the context after the transform.
+    if (detail::ClipsContent(e, v)) {
+        // The client area, as an axis-aligned rectangle in the context after the transform; a
+        // field's text shows between its paddings.
         const Vector2f p = e->GetBox().GetPosition(BoxArea::Padding);
-        const float l = position.x + p.x, t = position.y + p.y;
-        const float r = l + e->GetClientWidth(), b = t + e->GetClientHeight();
+        float l = position.x + p.x, r = l + e->GetClientWidth();
+        const float t = position.y + p.y, b = t + e->GetClientHeight();
+        if (dynamic_cast<ElementFormControlInput*>(e) != nullptr) {
+            l = position.x + e->GetBox().GetPosition(BoxArea::Content).x;
+            r = l + e->GetBox().GetSize(BoxArea::Content).x;
+        }
         Clip own{true, 1e30f, 1e30f, -1e30f, -1e30f};
         for (Vector2f corner : {Vector2f{l, t}, Vector2f{r, t}, Vector2f{r, b}, Vector2f{l, b}}) {
             const Vector2f q = transform.Apply(corner);

@@ -123,6 +123,9 @@ bool values_equal(const ConfigValueVariant& a, const ConfigValueVariant& b);
 /// The default value an option's details give (empty for type none).
 ConfigValueVariant option_default(const ConfigOption& option);
 
+/// The largest settings file or mod configuration read: they hold kilobytes.
+constexpr uint64_t max_config_file_size = uint64_t(16) << 20;
+
 class Config {
 public:
     /// A program config: a settings tab with its own file "<id>.json".

@@ -7,11 +7,20 @@ namespace velkor {
 /// A message box there would block a headless process for ever.
 bool message_boxes_allowed();
 
-/// Shows `text` in a modal error box when `message_boxes_allowed()`; otherwise nothing.
+/// Shows `text` in a modal error box when `message_boxes_allowed()` and returns once it is
+/// answered; otherwise nothing. The box runs in a process of its own ("velkor_message_box"
+/// beside the program, else where the build made it), which ends with the program: a quit signal
+/// (SIGINT, SIGTERM) or end_message_boxes() closes it and this returns. Without that program
+/// the box is shown in this process.
 void show_error_message_box(const char* title, const char* text);
 
+/// Closes every box still shown and returns once each is gone; later boxes show nothing. For
+/// the program's end.
+void end_message_boxes();
+
 /// Writes `text` to standard error and shows it in an error box when allowed; the caller ends
-/// the program next, so SIGINT and SIGTERM end it at once from here on, box or not.
+/// the program next, so from here on SIGINT and SIGTERM end it at once (a quit signal that
+/// closed the box ends it by that signal).
 void show_fatal_message(const char* text);
 
 } // namespace velkor

@@ -188,6 +188,9 @@ struct ModHandle {
     ~ModHandle();
 };
 
+/// The largest "mods.json" read: it holds kilobytes.
+constexpr uint64_t max_mods_config_size = uint64_t(16) << 20;
+
 /// Reads "mods.json" (falling back to its ".bak" copy); false, changing nothing, when
 /// neither parses, and a file that is there but does not parse is kept as "mods.json.invalid"
 /// with a warning.
@@ -234,8 +237,11 @@ public:
 
     // Opening and scanning. None of these loads or runs mod code.
     /// Forgets every opened mod and opens every entry of `mod_folder`, in file-name order;
-    /// returns the entries that failed.
+    /// returns the entries that failed. A folder that cannot be listed opens no mod of it, with
+    /// one "[ERROR]" line on stderr naming it and why (`mods_folder_error`).
     std::vector<ModOpenErrorDetails> scan_mod_folder(const std::filesystem::path& mod_folder);
+    /// Why the last scan could not list its folder ("Permission denied"); empty when it could.
+    const std::string& mods_folder_error() const { return mods_folder_error_; }
     ModOpenError open_mod(const std::filesystem::path& mod_path, std::string& error_param,
                           const std::vector<ModContentTypeId>& supported_content_types, bool requires_manifest);
     /// Opens a zip package held in memory; the bytes must outlive the mod.
@@ -382,6 +388,7 @@ private:
     std::unordered_map<std::string, size_t, Fnv1aHash, std::equal_to<>> mod_game_ids;
     std::vector<std::string> mod_game_ids_in_order;
     std::map<std::string, std::pair<const uint8_t*, size_t>> embedded_mods;
+    std::string mods_folder_error_;
 
     // Guarded by mod_ops_mutex, from here to auto_enabled_mods, and rescan_pending.
     std::vector<ModHandle> opened_mods;

@@ -1,5 +1,6 @@
 #pragma once
 #include "velkor/mod_errors.h"
+#include "velkor/platform/file_access.h"
 
 #include <cstddef>
 #include <cstdint>
@@ -28,11 +29,14 @@ constexpr uint64_t max_symbols_size = uint64_t(64) << 20;   // "mod_syms.bin"
 constexpr uint64_t max_binary_size = uint64_t(512) << 20;
 constexpr uint64_t max_rom_patch_size = uint64_t(512) << 20;
 
-enum class MemberRead { Good, Absent, TooLarge, Damaged };
+enum class MemberRead { Good, Absent, TooLarge, Damaged, Unreadable };
 
 /// "mod.json is 5000000 bytes, more than the 4194304 a manifest may hold": the refusal of a
-/// member over its cap, `what` naming what the member is.
-std::string member_too_large_text(const std::string& name, uint64_t size, uint64_t cap, const std::string& what);
+/// member over its cap, `what` naming what the member is (`velkor::too_large_text`).
+inline std::string member_too_large_text(const std::string& name, uint64_t size, uint64_t cap,
+                                         const std::string& what) {
+    return too_large_text(name, size, cap, what);
+}
 
 class ModFileHandle {
 public:
@@ -40,8 +44,10 @@ public:
     /// The whole member into `out` when it holds at most `max_size` bytes. `size` is the size
     /// the member declares when it is there, also when it is too large (then left unread, with
     /// `out` empty). A zip member whose data cannot be read whole (damaged, encrypted, or in a
-    /// method the reader lacks) is `Damaged`, with the reader's reason in `last_damage`; other
-    /// unreadable members are absent.
+    /// method the reader lacks) is `Damaged`, with the reader's reason in `last_damage`; a
+    /// folder's member that is there but cannot be opened, or lies in a folder that cannot be
+    /// read, is `Unreadable`, with "its folder cannot be read: Permission denied" or "mod.json
+    /// cannot be read: ..." in `last_damage`; other unreadable members are absent.
     virtual MemberRead read_member(const std::string& relative_path, uint64_t max_size, std::vector<char>& out,
                                    uint64_t& size) = 0;
     /// Whether the member exists as a file.
@@ -51,7 +57,7 @@ public:
     /// or (in a zip) over `ZipModFileHandle::max_read_size`.
     std::vector<char> read_file(const std::string& relative_path, bool& exists);
 
-    /// Why the last `read_member` that gave `Damaged` could not read its member.
+    /// Why the last `read_member` that gave `Damaged` or `Unreadable` could not read its member.
     const std::string& last_damage() const { return last_damage_; }
 
 protected:
@@ -64,9 +70,10 @@ public:
     /// Members larger than this are never read into memory (nor indexed, by default).
     static constexpr uint64_t max_read_size = uint64_t(1) << 30;
 
-    /// Opens the archive at `path`: `FileError` when it cannot be read, `InvalidZip` when it
-    /// is not a zip archive (the reader's reason in `open_error`), else `Good`. Members that
-    /// declare more than `max_member_size` bytes are left out.
+    /// Opens the archive at `path`: `FileError` when it cannot be read (the system's reason in
+    /// `open_error`, "Permission denied"), `InvalidZip` when it is not a zip archive (the
+    /// reader's reason), else `Good`. Members that declare more than `max_member_size` bytes are
+    /// left out.
     ZipModFileHandle(const std::filesystem::path& path, ModOpenError& error,
                      uint64_t max_member_size = max_read_size);
     /// Indexes bytes held in memory; `InvalidZip` when they are not a zip archive.
@@ -79,12 +86,12 @@ public:
 
     /// The reader, or null when construction failed.
     const zip::ZipArchive* archive() const { return archive_.get(); }
-    /// Why the archive was refused, as the reader tells it.
-    std::string open_error() const;
+    /// Why the archive was refused, in words; empty when it opened.
+    const std::string& open_error() const { return open_error_; }
 
 private:
     std::unique_ptr<zip::ZipArchive> archive_;
-    zip::ZipError open_error_{};
+    std::string open_error_;
 };
 
 /// A package that is a folder.
@@ -101,6 +108,13 @@ public:
 private:
     std::filesystem::path root_path;
 };
+
+/// Opens the package at `path` as the scan does: a regular file as a zip archive, a folder as
+/// loose files; anything else (a pipe, a device) is never opened. Null with the refusal in
+/// `error` (`DoesNotExist`, `NotAFileOrFolder`, `FileError`, `InvalidZip`) and its reason, when
+/// there is one, in `error_param`.
+std::unique_ptr<ModFileHandle> open_mod_file_handle(const std::filesystem::path& path, ModOpenError& error,
+                                                    std::string& error_param);
 
 /// True when a member name may be resolved inside a package: not empty, not absolute
 /// (after '\\' became '/'), no drive prefix and no ".." component.

@@ -26,16 +26,19 @@ public:
     /// Arrow keys bubbling up to the document, and menu-action keys aimed at the document itself
     /// (nothing in it focused, as after a click on an empty spot): true when the key was consumed.
     bool filter_event(docui::Event& event) override;
-    /// Records the focused element on the update queued after a focus change.
+    /// Records the focused element on the update queued after a focus change, when it is one of
+    /// the context's elements.
     void process_event(const Event& event) override;
     std::string_view get_type_name() const override { return "Document"; }
 
-    void on_element_focused();
+    /// Records element as the last focused at once: a prompt shown by the same press takes the
+    /// focus away before the next update.
+    void on_element_focused(Element* element);
     void on_element_hovered(Element* element);
 
     // What element event handling and destruction tell the root.
     void element_hovered(Element* element) override { on_element_hovered(element); }
-    void focus_changed() override { on_element_focused(); }
+    void focus_changed(Element* element) override { on_element_focused(element); }
     void forget_element(Element* element) override;
     Element* get_last_focused_element() const override { return last_focused_; }
     Element* get_last_hovered_element() const { return last_hovered_; }

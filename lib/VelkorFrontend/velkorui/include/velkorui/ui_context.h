@@ -101,8 +101,8 @@ public:
     virtual ~RootNavigation() = default;
     /// The pointer moved onto element.
     virtual void element_hovered(Element* element) = 0;
-    /// Some element other than the document took the focus.
-    virtual void focus_changed() = 0;
+    /// element, which is not the document, took the focus.
+    virtual void focus_changed(Element* element) = 0;
     /// element is about to be destroyed.
     virtual void forget_element(Element* element) = 0;
     virtual Element* get_last_focused_element() const = 0;

@@ -135,9 +135,10 @@ void message_box(const char* text) {
         // An unset program name must not keep a fatal message from being shown.
     }
     ++g_message_boxes_shown;
-    velkor::show_error_message_box(title.c_str(), text);
+    // Printed first: the text is there while the box is up.
     std::printf("[ERROR] %s\n", text);
     std::fflush(stdout);
+    velkor::show_error_message_box(title.c_str(), text);
     if (message_box_hook_t hook = g_message_box_hook.load()) hook(text);
     g_message_box_closed_ticks = std::max<uint32_t>(SDL_GetTicks(), 1);
     --g_message_boxes_shown;

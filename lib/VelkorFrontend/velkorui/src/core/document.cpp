@@ -55,7 +55,10 @@ void Document::queue_focus_update() {
     queue_update();
 }
 
-void Document::on_element_focused() { queue_focus_update(); }
+void Document::on_element_focused(Element* element) {
+    last_focused_ = element;
+    queue_focus_update();
+}
 
 void Document::process_event(const Event& event) {
     if (event.type != EventType::Update || !focus_update_pending_) return;

@@ -213,7 +213,7 @@ void Element::handle_event(docui::Event& event) {
     case docui::EventId::Focus: {
         const bool is_document = record && get_rml_element() == record->document;
         dispatch_event({EventType::Focus, EventFocus{true}});
-        if (at_target && root && !is_document) root->focus_changed();
+        if (at_target && root && !is_document) root->focus_changed(this);
         break;
     }
     case docui::EventId::Blur: dispatch_event({EventType::Focus, EventFocus{false}}); break;

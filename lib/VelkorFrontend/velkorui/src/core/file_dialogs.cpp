@@ -33,8 +33,9 @@ template <typename Choose, typename Answer> void run_dialog(Choose choose, Answe
     if (g_chooser_open.exchange(true)) return;
     std::thread([choose = std::move(choose), answer = std::move(answer)]() mutable {
         auto result = choose();
-        g_chooser_open = false;
+        // Queued before the next chooser may open, so that answers come in the choosers' order.
         post_ui_work([answer = std::move(answer), result = std::move(result)] { answer(result); });
+        g_chooser_open = false;
     }).detach();
 }
 

@@ -47,6 +47,8 @@ namespace velkorui {
 namespace {
 
 constexpr const char* kEmojiFont = "NotoColorEmoji.ttf";
+// Chinese, Japanese and Korean letters, which the text faces lack.
+constexpr const char* kCjkFont = "wqy-microhei.ttc";
 constexpr const char* kPromptFont = "promptfont/promptfont.ttf";
 
 // Changed under the UI lock; atomic for the image queue, which takes no lock.
@@ -65,6 +67,7 @@ void load_font(const std::string& file, bool fallback) {
 
 void load_fonts() {
     load_font(kEmojiFont, true);
+    load_font(kCjkFont, true);
     load_font(kPromptFont, false);
     if (get_primary_font_file().empty()) {
         throw std::runtime_error("No primary font was registered with velkorui::register_primary_font");
@@ -96,9 +99,9 @@ void on_document_created(docui::ElementDocument* document) {
                              "was started from:\n" +
                              cwd.string() + "\nStart it from the folder that holds \"assets\"" +
                              (found_beside ? ":\n" + beside.string() + "\n" : std::string(" ")) + "or with scripts/run.";
-    // The program ends after the box: a quit signal ends it while the box is up.
-    velkor::platform::end_process_on_quit_signals();
+    // The program ends after the box; a quit signal closes the box and ends it by that signal.
     message_box(text.c_str());
+    velkor::platform::end_process_on_quit_signals();
     ostrakern::exit_with_status("lib/VelkorFrontend/velkorui/src/core/ui_runtime", __LINE__, "init_base_styles", 1);
 }
 

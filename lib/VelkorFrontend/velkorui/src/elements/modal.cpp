@@ -96,7 +96,8 @@ Modal::Modal(ResourceId id, Document* parent, ContextId context, ModalType type)
     modal_element_->set_border_width(theme::border_width, Unit::Dp);
     modal_element_->set_border_radius(theme::border_radius_large, Unit::Dp);
     modal_element_->set_border_color(ThemeColor::Border);
-    modal_element_->set_background_color(ThemeColor::ModalOverlay);
+    // Opaque: a modal over a page must not show the page's text under its own.
+    modal_element_->set_background_color(ThemeColor::ModalOverlay, 255);
     modal_element_->set_as_navigation_container(kVertical);
     modal_element_->set_nav_wrap(true);
 
@@ -159,6 +160,10 @@ void Modal::rebuild_footer_prompts() {
     } else {
         footer_ = open.create_element<Element>(overlay_, 0u, std::string("div"));
         footer_->set_position(Position::Absolute);
+        // Both sides set, so that the auto margins centre it under the modal at every width:
+        // its 64 dp of padding match the centring box's, its maximum the modal's plus them.
+        footer_->set_left(0, Unit::Dp);
+        footer_->set_right(0, Unit::Dp);
         footer_->set_bottom(0, Unit::Dp);
         footer_->set_margin_left_auto();
         footer_->set_margin_right_auto();

@@ -248,8 +248,12 @@ void GameOptionsMenu::select_rom(std::function<void(bool)> on_done) {
         }
         const std::string message =
             store_failure.empty() ? std::string(velkor::rom_validation_message(result)) : store_failure;
-        if (!message.empty()) message_box(message.c_str());
-        on_done(false);
+        // The box waits for the next frame: this one, drawn without the chooser, is presented
+        // first, so that the chooser's picture does not stay around the box.
+        post_ui_work([message, on_done = std::move(on_done)] {
+            if (!message.empty()) message_box(message.c_str());
+            on_done(false);
+        });
     });
 }
 

@@ -21,6 +21,7 @@ namespace {
 
 constexpr uint32_t kHorizontal = 3;
 constexpr uint32_t kButtonSize = 48;
+constexpr float kTextLineSpacing = 1.3f;
 
 enum class Kind { Choice, Info, Notification };
 
@@ -302,7 +303,8 @@ void init_prompt_context() {
     box->set_border_width(theme::border_width, Unit::Dp);
     box->set_border_radius(theme::border_radius_large, Unit::Dp);
     box->set_border_color(ThemeColor::WhiteA20);
-    box->set_background_color(ThemeColor::ModalOverlay);
+    // Opaque: the page behind must not show through the text.
+    box->set_background_color(ThemeColor::ModalOverlay, 255);
 
     s.header_label = s.context.create_element<Label>(box, LabelStyle::Huge);
     s.header_label->set_margin(24, Unit::Dp);
@@ -310,6 +312,8 @@ void init_prompt_context() {
     s.text_label = s.context.create_element<Label>(box, LabelStyle::Normal);
     s.text_label->set_margin(24, Unit::Dp);
     s.text_label->set_margin_top(0, Unit::Dp);
+    // The body type's line height is its size: descenders would touch the next line.
+    s.text_label->set_line_height(get_typography(Typography::Body).size * kTextLineSpacing, Unit::Dp);
     // Each line of the text on a line of its own; a word wider than the box (a long path) breaks
     // inside it.
     s.text_label->set_white_space(WhiteSpace::PreLine);

@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <system_error>
 
 namespace velkor::zip {
 
@@ -15,8 +16,9 @@ public:
     MappedFile& operator=(MappedFile&& other) noexcept;
     ~MappedFile();
 
-    /// Maps the whole file read-only; false (with a one-line message on stderr) when it cannot be
-    /// opened, sized or mapped. An empty file cannot be mapped.
+    /// Maps the whole regular file read-only, never waiting on a pipe or a device; false when it
+    /// cannot be opened, sized or mapped (the reason in `error`), and false with `error` clear
+    /// for an empty file, which cannot be mapped.
     bool open(const std::filesystem::path& path);
     /// Unmaps and closes; a no-op when nothing is mapped.
     void close();
@@ -24,11 +26,15 @@ public:
     const uint8_t* data() const { return data_; }
     int64_t size() const { return size_; }
     bool isOpen() const { return data_ != nullptr; }
+    /// Why the last `open` failed ("Permission denied", "Is a directory"); clear after a
+    /// success and for an empty file.
+    const std::error_code& error() const { return error_; }
 
 private:
     int fd_ = -1;
     const uint8_t* data_ = nullptr;
     int64_t size_ = 0;
+    std::error_code error_;
 };
 
 } // namespace velkor::zip

@@ -12,6 +12,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <unordered_map>
 #include <vector>
 
@@ -58,10 +59,12 @@ struct ZipLeftOut {
     Reason reason = Reason::UnsafeName;
     uint64_t uncompressedSize = 0;
     ZipError error = ZipError::None; // what is wrong with a damaged or encrypted entry
+    uint64_t cap = 0;                // the size cap an entry left out as too large is over
 };
 
-/// "NAME in archive ARCHIVE is damaged (WHY)" or "NAME in archive ARCHIVE is encrypted" for an
-/// entry left out as damaged or encrypted; empty for the other reasons.
+/// Why an entry was left out, one line naming it: "NAME in archive ARCHIVE is damaged (WHY)",
+/// "... is encrypted", "... is N bytes, more than the CAP a member of an archive may hold" or "...
+/// has a name that leads out of the archive".
 std::string describeLeftOut(const ZipLeftOut& entry, std::string_view archive);
 
 struct ZipOpenOptions {
@@ -73,9 +76,11 @@ class ZipEntryReader;
 
 class ZipArchive {
 public:
-    /// Maps and indexes the archive at a path; null (with `error` set) on failure.
+    /// Maps and indexes the archive at a path; null (with `error` set) on failure. `OpenFailed`
+    /// puts the system's reason in `systemError`; an empty file is `NotAZip`.
     static std::unique_ptr<ZipArchive> open(const std::filesystem::path& path, ZipError* error = nullptr,
-                                            const ZipOpenOptions& options = {});
+                                            const ZipOpenOptions& options = {},
+                                            std::error_code* systemError = nullptr);
     /// Indexes archive bytes that the caller keeps alive for the archive's life.
     static std::unique_ptr<ZipArchive> fromMemory(const uint8_t* data, size_t size, ZipError* error = nullptr,
                                                   const ZipOpenOptions& options = {});

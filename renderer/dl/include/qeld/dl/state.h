@@ -120,6 +120,9 @@ struct StateSetup {
     EnhancementConfiguration enhancementConfiguration;
     /// `developerMode` collects load, tile and blender warnings in the workload.
     UserConfiguration userConfiguration;
+    /// Nanoseconds of a steady clock, on which a held present gives up waiting for its frame (the
+    /// monotonic clock when empty; tests put in their own).
+    std::function<uint64_t()> clock;
 };
 
 class State {
@@ -138,6 +141,9 @@ public:
     /// RDRAM bytes that one workload's background replacement checks may hash; a list whose next
     /// check would pass it ends there, as at the load limit.
     static constexpr uint64_t kWorkloadHashBytesLimit = 16ull << 20;
+    /// How long a screen update's present waits for the frame of its framebuffer when no graphics
+    /// task comes (the game stopped drawing) before the newest picture is shown again.
+    static constexpr uint64_t HeldPresentTimeoutNs = 250'000'000;
 
     /// Takes RDRAM, the MI interrupt word and the interrupt check from `core`; `rdramSize` bytes
     /// of RDRAM are readable.
@@ -457,12 +463,24 @@ private:
     uint64_t deferredWorkloadId_ = 0;
     /// A screen update whose present waits for the full sync that draws its framebuffer: the game
     /// swapped to it before it handed the frame over (its task still waited in the game's own
-    /// scheduler). After `MaxHeldUpdates` screen updates it is presented in any case.
-    static constexpr uint32_t MaxHeldUpdates = 4;
+    /// scheduler). It waits while no graphics task reached the renderer since the swap, for
+    /// `HeldPresentTimeoutNs` at the most; then the newest presented picture is shown again (never
+    /// the framebuffer's older drawing), and the framebuffer once its full sync comes.
     bool heldPresent_ = false;
-    uint32_t heldUpdates_ = 0;
+    /// The newest picture was shown again for the held present.
+    bool heldShownAgain_ = false;
     VI heldVI_;
     uint32_t heldAddress_ = 0;
+    /// `displayListCounter` and the clock when the hold began.
+    uint64_t heldListCounter_ = 0;
+    uint64_t heldSinceNs_ = 0;
+    /// The last present made by the screen update: what showing the newest picture again shows.
+    VI lastPresentedVI_;
+    uint64_t lastPresentedWorkload_ = 0;
+    uint64_t nowNs() const;
+    /// Pushes `present` showing `vi`'s framebuffer as workload `workloadId` drew it.
+    void commitScreenPresent(PresentQueue& presentQueue, PresentQueue::Present& present, const VI& vi,
+                             uint64_t workloadId);
     /// Replays the workload's loads [next, count) into TMEM and advances `next`.
     void replayLoadsTo(const Workload& workload, size_t& next, size_t count);
     /// Moves the pending tile copies and RAM uploads into `pair`.

@@ -44,8 +44,20 @@ enum class Error : uint32_t {
 /// One-line text of an error.
 const char* errorText(Error error);
 
+/// Bytes of the longest header (with the DX10 extension): what `readHeader` reads of a file.
+constexpr size_t kMaxHeaderSize = 148;
+
 /// Parses the header; stored zeros of width, height, depth and mip count read as 1.
 Error readHeader(const uint8_t* bytes, size_t size, Info& info);
+
+/// Reads the header (its first `kMaxHeaderSize` bytes suffice) and checks it as `planUpload`
+/// does before it looks at any image data: no cube map or array, a format the graphics layer
+/// has, dimensions up to `maxDimension` and mips up to log2 + 1.
+Error checkHeader(const uint8_t* bytes, size_t size, Info& info, uint32_t maxDimension = kMaxTextureDimension);
+
+/// The most bytes a file can need whose header passed `checkHeader`: the header and every mip
+/// of every slice down to 1x1, whatever mip count it declares.
+uint64_t largestFileSize(const Info& info);
 
 /// 4 x 4 for the BC formats (typeless ones included), else 1 x 1.
 std::array<uint32_t, 2> blockDimensions(uint32_t format);

@@ -62,6 +62,12 @@ public:
     /// The pack's folder or archive as messages name it; empty when it has no place on disk.
     virtual std::string location() const { return {}; }
 
+    /// Reads the first `count` bytes of the file, `count` at most its size, without reading or
+    /// decoding the rest; false, with the reason in `problem` when given, when it is absent or
+    /// they cannot be read.
+    virtual bool loadFront(const std::string& path, uint8_t* destination, uint64_t count,
+                           std::string* problem = nullptr) = 0;
+
     /// Reads a whole file; false, with the reason in `problem` when given, when it is absent or
     /// cannot be read.
     bool loadAll(const std::string& path, std::vector<uint8_t>& out, std::string* problem = nullptr);
@@ -69,8 +75,12 @@ public:
 
 /// One line on stderr: the pack image at `path` is not used, and why.
 void reportRefusedImage(const FileSystem& fileSystem, const std::string& path, const std::string& problem);
-/// Reads the pack image at `path` whole into `bytes`; false, with the line of
-/// `reportRefusedImage`, when it is absent, empty or cannot be read.
+/// Reads the pack image at `path` whole into `bytes`, as the loader reads every image: its first
+/// bytes come alone, and only a DDS or PNG header that passes its checks, in a file no larger
+/// than that header can need ("it declares N bytes, more than a 4x4 image needs"), has the rest
+/// read. Empty on success, else why not; `bytes` is empty then.
+std::string loadPackImage(FileSystem& fileSystem, const std::string& path, std::vector<uint8_t>& bytes);
+/// `loadPackImage`, with the line of `reportRefusedImage` when it fails.
 bool readPackImage(FileSystem& fileSystem, const std::string& path, std::vector<uint8_t>& bytes);
 
 /// One entry of a folder as `FolderLister` reads it; links are not followed.
@@ -99,6 +109,8 @@ public:
     FileSystemIterator begin() override;
     FileSystemIterator end() override;
     bool load(const std::string& path, uint8_t* destination, uint64_t size, std::string* problem = nullptr) override;
+    bool loadFront(const std::string& path, uint8_t* destination, uint64_t count,
+                   std::string* problem = nullptr) override;
     uint64_t getSize(const std::string& path) override;
     /// Raises std::filesystem::filesystem_error on failures other than "does not exist".
     bool exists(const std::string& path) override;
@@ -144,22 +156,27 @@ public:
     };
 
     /// Opens the archive, indexing only the entries under `basePath` (listed relative to it);
-    /// null when the archive cannot be mapped or is not a zip.
+    /// null when the archive cannot be mapped or is not a zip, with why in `problem` when given
+    /// ("Permission denied", "not a zip archive", "the central directory is damaged").
     static std::unique_ptr<FileSystemZip> create(const std::filesystem::path& archivePath,
-                                                 const std::string& basePath = {});
+                                                 const std::string& basePath = {}, std::string* problem = nullptr);
 
     FileSystemIterator begin() override;
     FileSystemIterator end() override;
     bool load(const std::string& path, uint8_t* destination, uint64_t size, std::string* problem = nullptr) override;
+    /// Decodes only the first bytes of a compressed entry.
+    bool loadFront(const std::string& path, uint8_t* destination, uint64_t count,
+                   std::string* problem = nullptr) override;
     uint64_t getSize(const std::string& path) override;
     bool exists(const std::string& path) override;
     /// The path unchanged when it is a safe relative name, else empty.
     std::string makeCanonical(const std::string& path) override;
     std::string location() const override { return archivePath_; }
 
-    /// "X in archive Y is damaged (why)" or "... is encrypted" for each entry under the base path
-    /// that the archive left out as damaged or encrypted, in the archive's order.
-    const std::vector<std::string>& damagedFiles() const { return damagedFiles_; }
+    /// One line for each entry under the base path that the archive left out, saying why ("X in
+    /// archive Y is damaged (why)", "... is encrypted", "... is N bytes, more than ...", "... has
+    /// a name that leads out of the archive"), in the archive's order.
+    const std::vector<std::string>& leftOutFiles() const { return leftOutFiles_; }
 
     /// The indexed entry, or null.
     const Entry* findEntry(const std::string& path) const;
@@ -179,7 +196,7 @@ private:
     std::unique_ptr<velkor::zip::ZipArchive> archive_;
     std::string archivePath_;
     std::string basePath_;
-    std::vector<std::string> damagedFiles_;
+    std::vector<std::string> leftOutFiles_;
     std::vector<IndexedEntry> entries_;      // one per archive entry, in the archive's order
     std::vector<const std::string*> names_;  // the pack's files in iteration order
     std::vector<std::string> strippedNames_; // the names below a base path, which `names_` points to

@@ -21,6 +21,29 @@ namespace PNG {
 /// `kMaxPNGPixels`. Nothing is decoded.
 std::string check(const uint8_t* data, size_t size, uint32_t maxDimension);
 
+/// The signature and the IHDR chunk: the bytes a file starts with.
+constexpr size_t kHeaderEnd = 33;
+/// Room for the ancillary chunks (text, colour profiles) that `largestFileSize` counts.
+constexpr uint64_t kAncillaryAllowance = uint64_t(4) << 20;
+
+struct Header {
+    uint32_t width = 0;
+    uint32_t height = 0;
+    uint8_t bitDepth = 0;
+    uint8_t colourType = 0;
+    uint8_t interlace = 0;
+};
+
+/// What `check` says of the signature and the header chunk of a file of `fileSize` bytes,
+/// from its first `available` bytes (`kHeaderEnd` of them suffice): empty when they pass.
+std::string checkHeader(const uint8_t* data, size_t available, uint64_t fileSize, uint32_t maxDimension,
+                        Header& out);
+
+/// The most bytes a PNG file of this header can need: every row of its pixels (at 16 bits a
+/// sample, interlaced or not) filtered and stored uncompressed, twice over for framing in small
+/// chunks, and `kAncillaryAllowance`.
+uint64_t largestFileSize(const Header& header);
+
 struct FreePixels {
     void operator()(uint8_t* pixels) const;
 };

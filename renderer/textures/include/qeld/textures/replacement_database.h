@@ -22,6 +22,13 @@ public:
     using std::runtime_error::runtime_error;
 };
 
+/// A "qeld.json" that is no JSON document; the text is the parser's reason ("parse error at
+/// line 1, column 3: ...", "a number is out of range: '1e999' at line 1, column 30").
+class ReplacementDatabaseParseError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
 /// File names shared by the pack code.
 inline constexpr const char* kDatabaseFilename = "qeld.json";
 inline constexpr const char* kLowMipCacheFilename = "qeld-low-mip-cache.bin";
@@ -97,7 +104,8 @@ struct ReplacementDatabase {
     explicit ReplacementDatabase(const nlohmann::json& value);
     /// Reads the bytes of a "qeld.json" as the constructor reads their parsed document; raises
     /// `ReplacementDatabaseError` for a text holding a NUL byte or a document that is no object,
-    /// and the JSON library's exception on a malformed text or a value of the wrong shape.
+    /// `ReplacementDatabaseParseError` for a text that is no JSON document, and the JSON
+    /// library's exception on a value of the wrong shape.
     static ReplacementDatabase parse(const uint8_t* data, size_t size);
     /// The JSON form, keys sorted.
     nlohmann::json toJson() const;
