@@ -55,6 +55,13 @@ TEST(Group14_140, Interpolation) {
     put_vec(h, B, 0.7f, 0.0f, 0.0f);
     h.args({D, A, B, f32_to_bits(1.0f)}).call(func_8028A834, {{D, 12}});
     EXPECT_EQ(h.rdram.f32(D), 0.1f + (0.7f - 0.1f) * 1.0f);
+    // t = 0.45: from + to x t - from x t and from x (1 - t) + to x t each give one ulp more or less.
+    put_vec(h, A, 0.1f, 0.1f, 0.3f);
+    put_vec(h, B, 0.7f, 0.9f, 0.7f);
+    h.args({D, A, B, f32_to_bits(0.45f)}).call(func_8028A834, {{D, 12}});
+    EXPECT_EQ(h.rdram.word(D), 0x3EBD70A3u);
+    EXPECT_EQ(h.rdram.word(D + 4), 0x3EEB851Du);
+    EXPECT_EQ(h.rdram.word(D + 8), 0x3EF5C28Fu);
 }
 
 TEST(Group14_140, PitchYawAndHorizontalDistance) {
