@@ -305,7 +305,10 @@ TEST(Group18_164, Circles) {
                           Side{0x2000, 0x2000 - 50, 0x4000, 40.0f, 0x2000 - 50, 500, 0.75f}, // 0.25 x 40 x 50
                           Side{0x2000, 0x2000 - 50, 0x4000, 50.0f, 0x2000 - 50, 625, 0.75f}, // not above 50
                           Side{0x2000, 0x2000 - 50, 0x4000, 50.5f, 0x2000 - 50, 631, 2.0f},
-                          Side{0x2000, 0x2000 - 50, 0x4000, 14.646323204040527f, 0x2000 - 50, 528, 0.75f, 0.721f}}) {
+                          Side{0x2000, 0x2000 - 50, 0x4000, 14.646323204040527f, 0x2000 - 50, 528, 0.75f, 0.721f},
+                          // The side is the sign of the s16 heading difference: 0 is ahead, 0x8100 is behind.
+                          Side{0x2000, 0x2000, 0x1000, 0.2f, 0x5000, 614, 0.75f},     // 0.05 x 0x3000
+                          Side{0x9000, 0x0F00, 0x1000, 0.2f, -0x2100, 700, 0.75f}}) { // 0.05 x 0x4F00
         Fake<fn::func_8031054C> pick;
         Fake<fn::func_8037A9A8> angle(returns(c.arctangent));
         Fake<fn::func_80310318> climb;
@@ -328,24 +331,6 @@ TEST(Group18_164, Circles) {
         EXPECT_EQ(static_cast<int16_t>(turn.calls()[0].a[0]), c.aim_after);
         EXPECT_EQ(turn.calls()[0].a[1], c.rate) << c.speed;
         EXPECT_EQ(speed.calls()[0].a[2], bits(c.step)) << c.speed;
-    }
-    // The side is the sign of the s16 heading difference: 0 is ahead, 0x8100 is behind.
-    for (const auto& [heading, aim, aim_after] : {std::tuple{0x2000, 0x2000, 0x5000}, std::tuple{0x9000, 0x0F00, -0x2100}}) {
-        Fake<fn::func_8031054C> pick;
-        Fake<fn::func_8037A9A8> angle(returns(0x1000));
-        Fake<fn::func_80310318> climb;
-        Fake<fn::func_802A11A8> diff(angle_diff);
-        Fake<fn::func_802FA25C> clamp(clamp_s16);
-        Fake<fn::func_802FA158> turn;
-        Fake<fn::func_802FA544> speed;
-        Harness h;
-        plant_objects(h);
-        word(h, obj + 0xF0, 0);
-        h.rdram.write_f32(obj + 0xF4, 500.0f);
-        word(h, obj + 0xC8, heading);
-        half(h, obj + 0x1B2, static_cast<int16_t>(aim));
-        h.float_args(300.0f, 40.0f).call(func_80310774, {whole_obj});
-        EXPECT_EQ(s16_at(h, obj + 0x1B2), aim_after) << heading;
     }
 }
 
