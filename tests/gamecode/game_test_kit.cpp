@@ -328,6 +328,16 @@ void IndirectFake::on_call(uint8_t* rdram, velkor_context* ctx) {
     if (body_) {
         body_(rdram, ctx);
     }
+    clobber_arguments(ctx);
+}
+
+void clobber_arguments(velkor_context* ctx) {
+    for (int r = reg::a0; r <= reg::a3; ++r) {
+        ctx->gpr[r] = 0xFFFFFFFFC1BB0000ull | static_cast<uint64_t>(r);
+    }
+    for (int f : {12, 14}) {
+        ctx->fpr[f] = 0x7FBB00007FBB0000ull | (static_cast<uint64_t>(f + 1) << 32) | static_cast<uint64_t>(f);
+    }
 }
 
 void join_stdout_to_stderr() {

@@ -211,6 +211,10 @@ private:
 
 Call record_call(fn::Id callee, uint8_t* rdram, const velkor_context* ctx, uint32_t vram = 0);
 
+/// A callee may leave anything in a0-a3, f12 and f14: a fake leaves values there that no caller
+/// can take for its next call's arguments.
+void clobber_arguments(velkor_context* ctx);
+
 /// Puts a fake at game address `vram`, where `call_indirect` looks callees up, for the
 /// fake's lifetime and records its calls; what was loaded there before returns after.
 /// At most `max_indirect_fakes` live at once.
@@ -241,6 +245,7 @@ void Fake<id>::trampoline(uint8_t* rdram, velkor_context* ctx) {
     if (active_->body_) {
         active_->body_(rdram, ctx);
     }
+    clobber_arguments(ctx);
 }
 
 /// Runs `statement` in a child process with standard output joined to standard error

@@ -234,6 +234,10 @@ TEST(Group13_102, InputSequencesFlipTheirFlags) {
     press(9); // a different input after seven matches resets the counter
     EXPECT_EQ(h.rdram.half(counter1), 0u);
     EXPECT_EQ(h.rdram.byte(flag1), 1u);
+    for (int i = 0; i < 8; ++i) {
+        press(1);
+    }
+    EXPECT_EQ(h.rdram.byte(flag2), 0u); // a second completion flips the flag back
 }
 
 // ---------------------------------------------------------------------------

@@ -127,7 +127,7 @@ TEST(Group13_103, ResetWipeStepsBlackOutEveryFifteenthLine) {
         h.rdram.write(0x8032D584, {c.reset});
         h.rdram.write(0x8032D588, {static_cast<uint8_t>(c.step)});
         h.rdram.plant_table<uint16_t>(0x8032D5D8, {c.shown});
-        h.rdram.write(frame, std::vector<uint8_t>(frame_bytes, 0xFF));
+        h.rdram.write(frame, std::vector<uint8_t>(frame_bytes + 640, 0xFF)); // and the line past the frame, kept
         h.call(func_80247DB4, {{frame, frame_bytes}, {0x8032D588, 1}});
 
         ASSERT_EQ(receive.calls().size(), 2u);

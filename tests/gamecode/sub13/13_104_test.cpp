@@ -70,7 +70,8 @@ struct Arrival {
     uint32_t kind = 1;
     Fake<fn::func_8027A93C> kind_of{[this](uint8_t*, velkor_context* ctx) { returns(ctx, kind); }};
     Fake<fn::func_8024995C> step;
-    Fake<fn::func_8027AFBC> select;
+    uint32_t area_at_select = 0xFF; // the byte +0xC of the spawn record, which the selection reads
+    Fake<fn::func_8027AFBC> select{[this](uint8_t* rdram, velkor_context*) { area_at_select = lbu(rdram, spawn + 0xC); }};
     Fake<fn::func_80254B20> place;
     Fake<fn::func_80249AB4> arrive;
     Fake<fn::func_80286F68> reset;
@@ -103,6 +104,7 @@ TEST(Group13_104, ArrivalPlacesPelbo) {
         const bool selects = warp_kind != 3;
         EXPECT_EQ(a.select.calls().size(), selects ? 1u : 0u);
         EXPECT_EQ(h.rdram.byte(0x8033B4BC), selects ? 2u : 0u);
+        EXPECT_EQ(a.area_at_select, selects ? 2u : 0xFFu);
         ASSERT_EQ(a.arrive.calls().size(), 1u);
         EXPECT_EQ(a3(a.arrive.calls()[0]), (std::array<uint32_t, 3>{m, 1, 2}));
         EXPECT_EQ(h.rdram.word(m + 0x78), target);
@@ -202,7 +204,8 @@ TEST(Group13_104, SpecialArrivals) {
     for (const Case& c : cases) {
         Fake<fn::func_8027AE44> select_area;
         Fake<fn::func_8037897C> store;
-        Fake<fn::func_8027AFBC> select;
+        uint32_t area_at_select = 0xFF;
+        Fake<fn::func_8027AFBC> select([&](uint8_t* rdram, velkor_context*) { area_at_select = lbu(rdram, 0x8033B4BC); });
         Fake<fn::func_80254B20> place;
         Fake<fn::func_80252CF4> set(one);
         Fake<fn::func_80286F68> reset;
@@ -221,6 +224,7 @@ TEST(Group13_104, SpecialArrivals) {
         EXPECT_EQ(store.calls()[0].a, (std::array<uint32_t, 4>{spawn, 0xFFFFFFFB, 6, 7}));
         EXPECT_EQ(store.calls()[1].a, (std::array<uint32_t, 4>{spawn + 6, 0, static_cast<uint32_t>(-512), 0}));
         EXPECT_EQ(h.rdram.byte(0x8033B4BC), 3u);
+        EXPECT_EQ(area_at_select, 3u);
         ASSERT_EQ(set.calls().size(), c.action ? 1u : 0u) << int(c.id);
         if (c.action) {
             EXPECT_EQ(a3(set.calls()[0]), (std::array<uint32_t, 3>{m, c.action, 0}));
@@ -270,6 +274,7 @@ TEST(Group13_104, HudValues) {
         {5, 5, 1, 0, 0, -1, 4, 5, 5, 0, 4, {0x700D0081}},          // -1 is below 0 (signed)
         {1005, 1000, 1, 0, -0x0100, 1, 101, 999, 999, 0, 100, {0x38118081}},
         {1005, 998, 1, 0, 0x0100, 1, 100, 999, 999, 1, 100, {0x38118081}},
+        {1000, 1000, 0, 0, 0x0880, 8, 4, 999, 999, 8, 4, {}}, // 1000 itself is capped, both
     };
     for (const Case& c : cases) {
         Fake<fn::func_8031EB00> sound;
@@ -298,9 +303,9 @@ TEST(Group13_104, HudValues) {
         EXPECT_EQ(sounds, c.sounds);
     }
     // Flags cleared when their conditions fail; nothing at all during a transition entry.
-    {
+    for (const int16_t selector : {0, -1}) { // the s16 selector: -1 is not above 0
         Level h;
-        h.rdram.plant_table<int16_t>(0x8033BAC6, {0});
+        h.rdram.plant_table<int16_t>(0x8033BAC6, {selector});
         h.rdram.plant_table<uint16_t>(0x8033B26A, {0x8002});
         h.call(func_8024B13C, {{0x8033B260, 12}});
         EXPECT_EQ(h.rdram.half(0x8033B26A), 0x0000u);

@@ -97,8 +97,15 @@ TEST(Group13_105, BounceOffAnObject) {
 }
 
 TEST(Group13_105, ThrownBack) {
-    for (uint32_t action : {0x010208B8u, 0x0C400201u}) {
-        Fake<fn::func_8024C894> drop;
+    for (uint32_t action : {0x010208B8u, 0x0C400201u, 0x000004A8u}) {
+        // Drops the held object; in action 0x04A8 clears the used object's +0x134 and stamps its +0x110.
+        Fake<fn::func_8024C894> drop([](uint8_t* rdram, velkor_context* ctx) {
+            const uint32_t p = gpr(ctx, reg::a0);
+            if (lw(rdram, p + 0x0C) == 0x04A8) {
+                sw(rdram, lw(rdram, p + 0x80) + 0x134, 0);
+                sw(rdram, lw(rdram, p + 0x80) + 0x110, lw(rdram, 0x8032D5D4));
+            }
+        });
         Fake<fn::func_8031EB00> sound;
         Fake<fn::func_802521A0> view;
         Fake<fn::func_80252CF4> set_action([](uint8_t*, velkor_context* ctx) { returns(ctx, 1); });
@@ -107,8 +114,10 @@ TEST(Group13_105, ThrownBack) {
         h.rdram.write_words(m + 0x88, {pelbo});
         h.rdram.write_words(obj + 0xC8, {0x00016000});
         h.rdram.write_words(0x80336410, {0x41200000});
+        h.rdram.write_words(m + 0x80, {obj}); // the used object before: this one, cleared first when in 0x04A8
+        h.rdram.write_words(0x8032D5D4, {77});
         h.sets({reg::v0}).args({m, 0x4, obj}).call(func_8024E9D0, {{m + 0x2E, 2}, {m + 0x4C, 4}, {m + 0x54, 4}, {m + 0x78, 12},
-                                                                   {m + 0xC4, 4}, {obj + 0x134, 4}});
+                                                                   {m + 0xC4, 4}, {obj + 0x110, 4}, {obj + 0x134, 4}});
         if (action == 0x010208B8) {
             EXPECT_EQ(h.v0(), 0u);
             EXPECT_TRUE(gvda::testing::call_log().empty());
@@ -124,6 +133,9 @@ TEST(Group13_105, ThrownBack) {
         EXPECT_EQ(h.rdram.f32(m + 0x54), -24.0f);
         EXPECT_EQ(h.rdram.f32(m + 0x4C), 12.0f);
         EXPECT_EQ(sound.calls()[0].a[0], 0x2410C081u);
+        EXPECT_EQ(sound.calls()[0].a[1], pelbo + 0x54);
+        EXPECT_EQ(drop.calls()[0].a[0], m);
+        EXPECT_EQ(view.calls()[0].a[0], m);
         EXPECT_EQ(a3(set_action.calls()[0]), (std::array<uint32_t, 3>{m, 0x010208B8, 0}));
     }
 }
@@ -196,6 +208,8 @@ TEST(Group13_105, ObjectKinds) {
         h.rdram.write_words(m + 0x88, {pelbo});
         h.rdram.plant_table<uint16_t>(m + 0xB6, {c.timer_before});
         h.sets({reg::v0}).args({m, 0x10, obj}).call(func_8024FB30, {{m + 0x04, 4}, {m + 0x78, 4}, {m + 0xB6, 2}, {obj + 0x134, 4}});
+        ASSERT_EQ(kind.calls().size(), 1u);
+        EXPECT_EQ(kind.calls()[0].a[0], obj); // the kind of the object at a2
         const bool taken = c.kind != 0 && c.action != 0x010208B8;
         EXPECT_EQ(h.v0(), taken ? 1u : 0u);
         if (!taken) {
@@ -269,17 +283,20 @@ TEST(Group13_105, TakeWithinAQuarterTurn) {
         uint32_t allowed;
         int32_t difference;
         bool taken;
+        int16_t facing = 0x1000;
     };
+    // The difference is cut to s16: facing -0x7000 and angle 0x7000 lie 0x2000 apart.
     const Case cases[] = {{0x0002, 1, 0x4000, true}, {0x2000, 1, -0x4000, true}, {0x0002, 1, 0x4001, false},
-                          {0x0002, 1, -0x4001, false}, {0x0002, 0, 0, false}, {0x0001, 1, 0, false}};
+                          {0x0002, 1, -0x4001, false}, {0x0002, 0, 0, false}, {0x0001, 1, 0, false},
+                          {0x0002, 1, 0xE000, true, -0x7000}, {0x0002, 1, -0xE000, true, 0x7000}};
     for (const Case& c : cases) {
         Fake<fn::func_8024FE6C> allowed([&](uint8_t*, velkor_context* ctx) { returns(ctx, c.allowed); });
-        Fake<fn::func_8024C16C> angle([&](uint8_t*, velkor_context* ctx) { returns(ctx, static_cast<uint32_t>(0x1000 + c.difference)); });
+        Fake<fn::func_8024C16C> angle([&](uint8_t*, velkor_context* ctx) { returns(ctx, static_cast<uint32_t>(c.facing + c.difference)); });
         Fake<fn::func_8024D578> away;
         Fake<fn::func_80252CF4> set_action([](uint8_t*, velkor_context* ctx) { returns(ctx, 1); });
         Harness h;
         h.rdram.plant_table<uint16_t>(m + 0x02, {c.input});
-        write_s16(h, m + 0x2E, 0x1000);
+        write_s16(h, m + 0x2E, c.facing);
         h.sets({reg::v0}).args({m, obj}).call(func_80250098, {{m + 0x78, 12}, {obj + 0x134, 4}});
         EXPECT_EQ(h.v0(), c.taken ? 1u : 0u) << c.difference;
         EXPECT_EQ(a3(away.calls()[0]), (std::array<uint32_t, 3>{m, obj, f32_to_bits(-10.0f)}));

@@ -108,12 +108,15 @@ TEST(Group13_107, SurroundingsStepInputFlags) {
     const Case cases[] = {
         {{0, 150, -1000, -1000}, 10, 1, 0x40},
         {{0, 150.01f, -1000, -1000}, 10, 1, 0},
+        {{0, 0, -1000, -1000}, 10, 1, 0x40},      // a ceiling on the ground: d = 0 counts
+        {{0, -0.5f, -1000, -1000}, 10, 1, 0},     // below it: d < 0 does not
         {{0, 150, -1000, -1000}, 10, 0, 0},
         {{0, 150, -1000, -1000}, 10, 2, 0},        // only bit 0 of the ground's flags counts
         {{0, 150, -1000, -1000}, 10, 0, 0x40, 1},  // a flagged ceiling over plain ground
         {{0, 150, -1000, -1000}, 10, 0, 0, 0xFE},  // only bit 0 of the ceiling's flags counts
         {{0, 500, -1000, -1000}, 100.5f, 0, 0x04},
         {{0, 500, -1000, 50}, 39, 0, 0x200},
+        {{0, 500, -1000, 50}, 40, 0, 0}, // exactly 10 below the surface: not below it
         {{0, 500, 200, -1000}, 99, 0, 0x100},
         {{0, 500, 200, -1000}, 100, 0, 0}, // exactly 100 below the second level: not below it
         {{0, 500, -1000, 50, ground, 1}, 10.5f, 0, 0x208},
@@ -152,6 +155,10 @@ TEST(Group13_107, SurroundingsStepInputFlags) {
         EXPECT_EQ(h.rdram.word(m + 0x14), 0x20000u);
         EXPECT_EQ(angle.calls()[0].f12, -0.5f);
         EXPECT_EQ(angle.calls()[0].f14, 0.25f);
+        EXPECT_EQ(sound.calls()[0].a[0], m);
+        for (const auto& k : steep.calls()) {
+            EXPECT_EQ(k.a[0], m);
+        }
         for (const auto& at : {second.calls()[0], surface.calls()[0]}) { // both levels are sought at Pelbo's x, z
             EXPECT_EQ(at.f12, 1.0f);
             EXPECT_EQ(at.f14, 3.0f);

@@ -73,6 +73,7 @@ TEST(Group13_108, BumpOffAWall) {
         }
         ASSERT_EQ(back.calls().size(), c.push);
         if (c.push != 0) {
+            EXPECT_EQ(back.calls()[0].a[0], m);
             EXPECT_EQ(back.calls()[0].a[1], f32_to_bits(-12.0f));
         }
     }
@@ -129,6 +130,11 @@ TEST(Group13_108, StartOrPollTheScriptedSequence) {
         h.sets({reg::v0}).args({c.target}).call(func_80257640, {{m + 0x18, 2}, {m + 0x80, 4}});
         EXPECT_EQ(h.v0(), c.result) << c.action << " " << c.state;
         EXPECT_EQ(h.rdram.half(m + 0x18), c.state_after);
+        const bool asks = c.action != 0x20001306 && c.target != 0;
+        ASSERT_EQ(allowed.calls().size(), asks ? 1u : 0u);
+        if (asks) {
+            EXPECT_EQ(allowed.calls()[0].a[0], c.target);
+        }
         ASSERT_EQ(set_action.calls().size(), c.starts ? 1u : 0u);
         if (c.starts) {
             EXPECT_EQ(a3(set_action.calls()[0]), (std::array<uint32_t, 3>{m, 0x20001306, obj}));
@@ -170,6 +176,11 @@ TEST(Group13_108, CollectSequenceStates) {
         EXPECT_EQ(h.rdram.half(m + 0x1A), 5u);
         if (!save.calls().empty()) {
             EXPECT_EQ(save.calls()[0].a[0], 3u);
+        }
+        for (const auto& k : {ended.calls(), next.calls()}) {
+            if (!k.empty()) {
+                EXPECT_EQ(k[0].a[0], m);
+            }
         }
         if (!set_action.calls().empty()) {
             const uint32_t expected_action = c.next != 0 ? 0x20001305 : (c.selector != 0 ? 0x380022C0 : 0x0C400201);
@@ -227,6 +238,10 @@ TEST(Group13_108, CollectSequenceTimedSteps) {
         }
         if (!dialog.calls().empty()) {
             EXPECT_EQ(dialog.calls()[0].a[0], c.item == 7 ? 13u : 14u);
+        }
+        if (!leave.calls().empty()) {
+            EXPECT_EQ(leave.calls()[0].a[0], m);
+            EXPECT_EQ(leave.calls()[0].a[1], 17u);
         }
         if (!leave.calls().empty()) {
             EXPECT_EQ(leave.calls()[0].a[1], 17u);

@@ -90,7 +90,8 @@ TEST(Group13_109, JumpTowardTheObjectUsed) {
         Fake<fn::func_8025118C> spin;
         Fake<fn::func_80323A50> root([](uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, std::sqrt(get_f32(ctx, 12))); });
         Fake<fn::func_8037A9A8> angle([](uint8_t*, velkor_context* ctx) { returns(ctx, 0xFFFF9000); });
-        Fake<fn::func_80251708> speed;
+        uint32_t facing_at_speed = 0; // the speed's components follow the facing at the call
+        Fake<fn::func_80251708> speed([&](uint8_t* rdram, velkor_context*) { facing_at_speed = lhu(rdram, m + 0x2E); });
         Fake<fn::func_802509B8> animation;
         Fake<fn::func_80256B24> air([&](uint8_t* rdram, velkor_context*) { swc1(rdram, m + 0x4C, c.vy_after_step); });
         Fake<fn::func_80252CF4> set_action([](uint8_t*, velkor_context* ctx) { returns(ctx, 1); });
@@ -118,6 +119,7 @@ TEST(Group13_109, JumpTowardTheObjectUsed) {
         EXPECT_EQ(angle.calls()[0].f12, 80.0f);
         EXPECT_EQ(angle.calls()[0].f14, 60.0f);
         EXPECT_EQ(speed.calls()[0].a[1], f32_to_bits(5.0f));
+        EXPECT_EQ(facing_at_speed, 0x9000u);
         EXPECT_EQ(h.rdram.half(m + 0x2E), 0x9000u);
         EXPECT_EQ(h.rdram.word(m + 0x04), c.flags & ~0x100u);
         EXPECT_EQ(h.rdram.half(m + 0x18), 1u);
@@ -172,7 +174,10 @@ TEST(Group13_109, HardLanding) {
         if (c.argument == 0) {
             EXPECT_EQ(speed.calls()[0].a[1], 0u);
             EXPECT_EQ(air.calls()[0].a[1], 1u);
-            EXPECT_EQ(landing.calls().size(), c.landed);
+            ASSERT_EQ(landing.calls().size(), c.landed);
+            if (c.landed) {
+                EXPECT_EQ(a3(landing.calls()[0]), (std::array<uint32_t, 3>{m, 0x04088081, landing.calls()[0].a[2]}));
+            }
         }
         EXPECT_EQ(h.rdram.word(m + 0x1C), c.argument_after);
     }

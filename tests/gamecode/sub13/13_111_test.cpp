@@ -108,6 +108,7 @@ TEST(Group13_111, EndOfHoldingChecks) {
         {0.9f, 0, 0x0004, fn::func_80252CF4, 0x010008A1},   {0.9f, 0, 0x0008, fn::func_80252CF4, 0x51},
         {0.9f, 0, 0x0001, fn::func_80252CF4, 0x442},        {0.9f, 0, 0x2000, fn::func_80252CF4, 0x80000588},
         {0.9f, 0, 0x4000, fn::func_80253178, 0x0C008221},   {0.9f, 0, 0x0010, fn::count, 0},
+        {0.7f, 0x40, 0xFFFF, fn::func_80252CF4, 0x387}, // a slope at the limit is not below it
     };
     for (const Case& c : cases) {
         const auto body = [](uint8_t*, velkor_context* ctx) { returns(ctx, 1); };
@@ -132,7 +133,7 @@ TEST(Group13_111, EndOfHoldingChecks) {
         ASSERT_EQ(log.size(), 1u);
         EXPECT_EQ(log[0].callee, c.callee) << std::hex << c.input;
         EXPECT_EQ(a3(log[0]), (std::array<uint32_t, 3>{m, c.action, 0}));
-        EXPECT_EQ(h.rdram.word(held + 0x190), c.slope > 0.7f && c.held_flags != 0 ? 0x1u : (c.held_flags | 0x1));
+        EXPECT_EQ(h.rdram.word(held + 0x190), c.slope >= 0.7f && c.held_flags != 0 ? 0x1u : (c.held_flags | 0x1));
         if (c.action == 0x442) {
             EXPECT_EQ(h.rdram.half(m + 0x2E), 0x1234u);
         }
@@ -213,6 +214,8 @@ TEST(Group13_111, SleepSequence) {
         {0, 0, 3, 0, 100, 90, 20, 1, false, 0, 4, {fn::func_8031EB00}},
         {0, 1, 0, 0, 100, 90, 18, 1, false, 2, 0, {fn::func_80251574}},
         {0, 2, 0, 0, 100, 90, 0, 0, false, 2, 0, {fn::func_80251120}},
+        {0, 2, 0, 30, 100, 90, 0, 0, false, 2, 0, {fn::func_80251120}}, // a gauge of 30 does not wake
+        {0, 0, 44, 0, 100, 90, 20, 1, false, 0, 45, {fn::func_8031EB00}}, // 45 is not yet past 45
     };
     for (const Case& c : cases) {
         Fake<fn::func_80251F24> behind([&](uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, c.ground_behind); });
@@ -253,6 +256,10 @@ TEST(Group13_111, SleepSequence) {
         }
         if (!once.calls().empty()) {
             EXPECT_EQ(a3(once.calls()[0]), (std::array<uint32_t, 3>{m, 0x2435FF81, 0x10000}));
+        }
+        if (!snore.calls().empty()) {
+            EXPECT_EQ(snore.calls()[0].a[0], m);
+            EXPECT_EQ(snore.calls()[0].a[1], 0x04188081u);
         }
     }
 }
@@ -433,7 +440,11 @@ TEST(Group13_111, LookingAroundAndTheLookOut) {
             EXPECT_EQ(music_start.calls()[0].a[0], 2u);
             EXPECT_EQ(h.rdram.half(m + 0x18), 1u);
         }
-        EXPECT_EQ(look_out.calls().size(), c.look_out ? 1u : 0u) << c.facing;
+        ASSERT_EQ(look_out.calls().size(), c.look_out ? 1u : 0u) << c.facing;
+        if (c.look_out) {
+            EXPECT_EQ(look_out.calls()[0].a[0], m);
+            EXPECT_EQ(look_out.calls()[0].a[1], 1u);
+        }
         if (c.ground_type == 47) {
             EXPECT_EQ(a3(count.calls()[0]), (std::array<uint32_t, 3>{1, 0, 24}));
         }

@@ -51,10 +51,15 @@ TEST(Group13_112, SpeedOnTheGround) {
         {5, -2, 0, -100, 0, 0.9f, -0.5f, false},
         {40, 70, 0, -100, 0, 0.9f, 64, false},                        // slowed, then limited to 64
         {5, 10, 0, 20, 0, 0.9f, (1.1f - 10 / 58.0f) + 10, true},      // below the surface
+        {5, 10, 20, 20, 0, 0.9f, (1.1f - 10 / 58.0f) + 10, false},    // at the surface
+        {5, 0, 0, -100, 0, 0.9f, 1.5f, false},                        // s = 0 starts
+        {5, 24, 0, -100, 0, 0.9f, (1.1f - 24 / 58.0f) + 24, false},   // t = s still accelerates
+        {5, 30, 0, -100, 0, 0.5f, 29, false},                         // a slope at the limit slows
     };
     for (const Case& c : cases) {
         Fake<fn::func_8037A860> approach([](uint8_t*, velkor_context* ctx) { returns(ctx, gpr(ctx, reg::a0) / 2); });
-        Fake<fn::func_80264B54> after;
+        uint32_t facing_after = 0; // the alignment reads the new facing
+        Fake<fn::func_80264B54> after([&](uint8_t* rdram, velkor_context*) { facing_after = lhu(rdram, m + 0x2E); });
         Harness h;
         h.rdram.plant_table<float>(0x80336AB4, {1.5f, 1.1f, 0.5f});
         h.rdram.write_f32(m + 0x20, c.target);
@@ -72,6 +77,7 @@ TEST(Group13_112, SpeedOnTheGround) {
         EXPECT_EQ(approach.calls()[0].a, (std::array<uint32_t, 4>{0x0800, 0, 2048, 2048}));
         EXPECT_EQ(h.rdram.half(m + 0x2E), 0x1000u - 0x0400u);
         EXPECT_EQ(after.calls()[0].a[0], m);
+        EXPECT_EQ(facing_after, 0x1000u - 0x0400u);
         if (c.on_level_surface) {
             EXPECT_EQ(h.rdram.word(m + 0x68), 0x8032DAF8u);
             EXPECT_EQ(h.rdram.f32(m + 0x70), 20.0f);
@@ -175,6 +181,12 @@ TEST(Group13_112, WalkAndRunAnimationsBySpeed) {
         {17, 0, 0, 3, 0, 72, 278528, 10, 49, 2, 0},
         {10, 0, 50.5f, 2, 0, 120, 163840, 19, 93, 0, 0},
         {10, 0, 0, 7, 0, 72, 163840, 10, 49, 2, 0},           // a state above 3 starts from 0
+        // On each limit: the state stays.
+        {10, 0, 50, 2, 0, 72, 163840, 10, 49, 2, 0},          // gauge 50
+        {8, 0, 0, 1, 0, 146, 524288, 14, 72, 1, 0},           // v = 8 in state 1
+        {5, 0, 0, 2, 0, 72, 81920, 10, 49, 2, 0},             // v = 5 in state 2
+        {22, 0, 0, 2, 0, 72, 360448, 10, 49, 2, 0},           // v = 22 in state 2
+        {18, 0, 0, 3, 0, 114, 294912, 9, 45, 3, 0x600},       // v = 18 in state 3
     };
     for (const Case& c : cases) {
         Fake<fn::func_80250B04> animation;
@@ -197,6 +209,10 @@ TEST(Group13_112, WalkAndRunAnimationsBySpeed) {
         EXPECT_EQ(approach.calls()[0].a, (std::array<uint32_t, 4>{0x100, c.tilt_target, 2048, 2048}));
         EXPECT_EQ(h.rdram.word(pelbo + 0x110), 0xFFFF8100u); // (s16)(0x100 + 0x18000) = -0x7F00
         EXPECT_EQ(h.rdram.half(pelbo + 0x1A), 0x8100u);
+        for (const auto& k : frame.calls()) { // the frame test of the slow walk: frame 23
+            EXPECT_EQ(k.a[0], m);
+            EXPECT_EQ(k.a[1], 23u);
+        }
     }
 }
 

@@ -40,6 +40,7 @@ TEST(Group13_113, TurnByTheFirstAxis) {
     const Case cases[] = {
         {0.05f, 100, 36}, {0.05f, -30, 0}, {-2, -10, 16}, {-2, -100, -36}, {-2, 10, 20},  {-2, 30, 20},
         {2, 10, -16},     {2, 100, 36},    {2, -10, -20}, {2, -30, -20},   {-0.7f, 0, 7},
+        {0.7f, 0, -7},    {0.05f, 40, 0},  {0.05f, -50, 0}, // rate 0 with d < 0 eases; d = 0 eases to 0 by 64
     };
     for (const Case& c : cases) {
         Fake<fn::func_8037A860> ease(ease_body);

@@ -94,6 +94,7 @@ TEST(Group13_114, MovementStep) {
         {160, 4, 0x3E00, 0, 0, 0x3F00, 16},         {160, 4, 0x3D00, -0.0f, 0, 0x3F00, 16},
         {160, 4, 0x3C00, 0, 0, 0x3E00, 16},         {160, 4, 0, 0, 0, -512, 16},
         {160, 4, -0x3E00, 0, 0, -0x3F00, 16},       {160, 4, 0x100, 1, 0, 0x100, 16},
+        {160, 4, 0x3D01, 0, 0, 0x3F00, 16}, // 0x3F01 is capped
     };
     for (const Case& c : cases) {
         Fake<fn::func_80270E40> turn;
@@ -185,6 +186,7 @@ TEST(Group13_114, Handler300022D1) {
         {0, 0x80, 7, 275, 0, {0x300024D0}, 285, 7},    {0, 0x80, 7, 280, 0, {0x300024D0}, 280, 7},
         {0, 0x80, 8, 200, 0, {0x300024D0}, 200, 8},    {0, 0x80, 6, 200, 0, {}, 200, 7},
         {0, 0, 9, 200, 0, {}, 160, 10},
+        {0, 0, 14, 200, 0, {}, 160, 15}, // 14 is not yet past 14
     };
     for (const Case& c : cases) {
         Fake<fn::func_80252CF4> set_action(one);
@@ -290,6 +292,8 @@ TEST(Group13_114, Handler300022D3) {
         {0, 0, 0, 6, 0, 0, {fn::func_8027197C}, 7, 0, 10, true, false},
         {0, 0, 0, 5, 0, 0, {fn::func_8027197C}, 6, 0, 10, true, false},     // T = 6: no +0.5
         {0, 0, 0, 7, 0, 0, {fn::func_8027197C}, 8, 0, 10, true, false},     // T = 8: no +1.5
+        {0, 0, 0x0002, 1, 0, 0, {fn::func_8027197C}, 2, 1, 10.5f, true, false}, // T = 2 takes the button
+        {0, 0, 0x0002, 5, 0, 0, {fn::func_8027197C}, 6, 0, 10, true, false},    // T = 6 does not
     };
     for (const Case& c : cases) {
         Fake<fn::func_80252CF4> set_action(one);
@@ -315,7 +319,11 @@ TEST(Group13_114, Handler300022D3) {
         EXPECT_EQ(move.calls().size(), c.moved ? 1u : 0u);
         EXPECT_EQ(oscillate.calls().size(), c.started ? 1u : 0u);
         EXPECT_EQ(sound.calls().size(), c.started ? 1u : 0u);
-        EXPECT_EQ(frame.calls().size(), c.timer == 8 && c.state == 1 ? 1u : 0u);
+        ASSERT_EQ(frame.calls().size(), c.timer == 8 && c.state == 1 ? 1u : 0u);
+        if (!frame.calls().empty()) { // back to frame 0
+            EXPECT_EQ(frame.calls()[0].a[0], m);
+            EXPECT_EQ(frame.calls()[0].a[1], 0u);
+        }
         if (c.moved) {
             EXPECT_EQ(animation.calls()[0].a[1], 159u);
             EXPECT_EQ(move.calls()[0].a[1], 160u);
@@ -363,7 +371,7 @@ TEST(Group13_114, Handler300022D4) {
         bool moved;
     };
     const Case cases[] = {{0, 15, {0x300022C3}, false}, {0x2000, 3, {0x300024E0}, false}, {0x80, 7, {0x300024D3}, false},
-                          {0x80, 6, {}, true},          {0, 10, {}, true}};
+                          {0x80, 6, {}, true},          {0, 10, {}, true},  {0, 14, {}, true}};
     for (const Case& c : cases) {
         Fake<fn::func_80252CF4> set_action(one);
         Fake<fn::func_8027197C> surface(zero);

@@ -49,13 +49,19 @@ TEST(Group13_115, ObjectTestPicksWithinTheSector) {
     for (const Case& c : cases) {
         Fake<fn::func_8024CBFC> find([](uint8_t*, velkor_context* ctx) { returns(ctx, target); });
         Fake<fn::func_8037A9A8> atan([&](uint8_t*, velkor_context* ctx) { returns(ctx, static_cast<uint32_t>(c.angle)); });
-        Fake<fn::func_8024C66C> take;
+        // Holds the object at +0x80 when nothing is held: +0x80 must be set before the call.
+        Fake<fn::func_8024C66C> take([](uint8_t* rdram, velkor_context* ctx) {
+            const uint32_t p = gpr(ctx, reg::a0);
+            if (lw(rdram, p + 0x7C) == 0) {
+                sw(rdram, p + 0x7C, lw(rdram, p + 0x80));
+            }
+        });
         Player h;
         h.rdram.write_words(pelbo + 0x70, {c.kinds});
         h.rdram.plant_table<float>(m + 0x3C, {10.0f, 0.0f, 100.0f});
         h.rdram.plant_table<float>(target + 0xA0, {-20.0f, 5.0f, 140.0f});
         write_s16(h, m + 0x2E, c.heading);
-        h.args({m}).sets({reg::v0}).call(func_8027267C, {{m + 0x80, 4}, {body + 0x0A, 1}});
+        h.args({m}).sets({reg::v0}).call(func_8027267C, {{m + 0x7C, 8}, {body + 0x0A, 1}});
         EXPECT_EQ(h.v0(), c.picked) << c.kinds << " " << c.angle;
         if ((c.kinds & 0x2) == 0) {
             EXPECT_TRUE(find.calls().empty());
@@ -68,6 +74,7 @@ TEST(Group13_115, ObjectTestPicksWithinTheSector) {
         EXPECT_EQ(atan.calls()[0].f12, 40.0f); // dz
         EXPECT_EQ(atan.calls()[0].f14, -30.0f); // dx
         EXPECT_EQ(h.rdram.word(m + 0x80), c.picked ? target : 0u);
+        EXPECT_EQ(h.rdram.word(m + 0x7C), c.picked ? target : 0u);
         EXPECT_EQ(h.rdram.byte(body + 0x0A), c.picked);
         ASSERT_EQ(take.calls().size(), c.picked);
         if (c.picked) {

@@ -127,6 +127,7 @@ TEST(Group13_116, StepWithItsExitTest) {
     const Case cases[] = {
         {true, 3.0f, 0, 4.0f},   {true, 15.5f, 0, 15.5f}, {true, 16.0f, 0, 16.0f}, {false, 0, 16.5f, 15.5f},
         {false, 0, 16.0f, 16.0f}, {false, 0, -0.5f, 1.5f}, {false, 0, -3.0f, -1.0f},
+        {false, 0, 0.0f, 0.0f}, // 0 is not below 0
     };
     for (const Case& c : cases) {
         Fake<fn::func_8037A8B4> ease([&](uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, c.eased); });

@@ -198,6 +198,7 @@ TEST(Group13_117, PreDispatchCheck) {
     // Level height 180: the line lies at 100.
     const Case cases[] = {
         {100.0f, 0, 0x300024D6, held, 300, 0, 100.0f, false, false, {}},             // at the line: untouched
+        {100.0f, 100.0f, 0x300024D6, held, 300, 0, 100.0f, false, false, {}},        // at the line: does not leave
         {100.5f, 99.9f, 0x300024D6, held, 300, 0, 100.0f, false, false, {}},         // held at the line
         {100.5f, 100.0f, 0x300024D6, held, 300, 1, 100.5f, true, true, {}},          // second height at the line
         {100.5f, 150.0f, 0x300024D6, 0, 300, 1, 100.5f, true, false, {}},

@@ -117,7 +117,8 @@ TEST(Group13_118, Action04008448Moves) {
     for (const Case& c : cases) {
         Fake<fn::func_80265458> a(zero);
         Fake<fn::func_80265558> b(zero);
-        Fake<fn::func_80265244> steer;
+        float magnitude_at_steer = 0; // the steering follows the scaled magnitude
+        Fake<fn::func_80265244> steer([&](uint8_t* rdram, velkor_context*) { magnitude_at_steer = lwc1(rdram, m + 0x20); });
         Fake<fn::func_80255D88> step([&](uint8_t*, velkor_context* ctx) { returns(ctx, c.k); });
         Fake<fn::func_80252CF4> set_action(one);
         Fake<fn::func_80264024> align;
@@ -132,6 +133,7 @@ TEST(Group13_118, Action04008448Moves) {
         h.sets({reg::v0}).args({m}).call(func_80267728, {{m + 0x20, 4}});
         EXPECT_EQ(h.v0(), 0u);
         EXPECT_EQ(h.rdram.f32(m + 0x20), 2.0f);
+        EXPECT_EQ(magnitude_at_steer, 2.0f);
         std::vector<fn::Id> expected = {fn::func_80265458, fn::func_80265558, fn::func_80265244, fn::func_80255D88};
         expected.insert(expected.end(), c.middle.begin(), c.middle.end());
         expected.push_back(fn::func_80250B04);

@@ -83,7 +83,8 @@ TEST(Group13_119, SteeringStep) {
     };
     const Case cases[] = {{1, 0x4000, 0x0000, 16, 10}, {1, static_cast<int16_t>(0x8000), 0x0000, 32, 0.5f},
                           {1, 0x0000, 0x0000, 32, 40}, {0, 0x4000, 0x2000, 16, 10},
-                          {1, -0x1000, 0x0000, 16, 10}}; // the turn -195.9 truncates to -195
+                          {1, -0x1000, 0x0000, 16, 10}, // the turn -195.9 truncates to -195
+                          {1, 0x0000, 0x0000, 32, -1},  {1, 0x0000, 0x0000, 32, 31}}; // speeds of exactly 0 and 32 stay
     for (const Case& c : cases) {
         Harness h;
         plant_sine_table(h);
@@ -191,6 +192,7 @@ TEST(Group13_119, Action830008AB) {
         EXPECT_EQ(h.rdram.word(m + 0x0C), c.action_after);
         EXPECT_EQ(h.rdram.half(m + 0x18), 7u);
         EXPECT_EQ(h.rdram.half(m + 0x1A), c.timer + 1u);
+        EXPECT_EQ(a3(sound.calls()[0]), (std::array<uint32_t, 3>{m, 0x24078081, 0x20000}));
         EXPECT_EQ(animation.calls()[0].a[1], 82u);
         if (!land.calls().empty()) {
             EXPECT_EQ(land.calls()[0].a[1], 0x00020460u);
@@ -226,8 +228,9 @@ TEST(Group13_119, ThrownBackThroughTheAir) {
     };
     // Constants: speed step 2.0, fall-rate step 0.5.
     const Case cases[] = {
-        {0, 0, -20, 0, 0, 0, -26, 0, 0},   {0, 0, -60, 0, 0, 0, -60, 0, 1},     {1, 19, -20, -1, 3.9f, 0, -18, 4.4f, 1},
+        {0, 0, -20, 0, 0, 0, -26, 0, 0},   {0, 0, -60, 0, 0, 0, -60, 0, 1},     {1, 19, -20, -1, 3.9f, 0, -18, 3.9f + 0.5f, 1},
         {1, 0, -16, -1, 4, 0, -16, 4, 1},  {1, 0, -30, 5, 0, 1, -28, 0, 1},     {1, 0, -30, 5, 0, 2, -28, 0, 1},
+        {1, 0, -20, 0, 3.9f, 0, -18, 3.9f, 1}, // vy = 0 is not falling
     };
     for (const Case& c : cases) {
         Fake<fn::func_8024C928> shake;
@@ -246,9 +249,13 @@ TEST(Group13_119, ThrownBackThroughTheAir) {
         h.sets({reg::v0}).args({m}).call(func_8026D770, {{m + 0x18, 4}, {m + 0x4C, 4}, {m + 0x54, 4}, {m + 0xC4, 4}});
         EXPECT_EQ(h.v0(), 0u);
         EXPECT_EQ(h.rdram.f32(m + 0x54), c.speed_after);
-        EXPECT_FLOAT_EQ(h.rdram.f32(m + 0xC4), c.rate_after);
+        EXPECT_EQ(h.rdram.f32(m + 0xC4), c.rate_after);
         EXPECT_EQ(h.rdram.half(m + 0x18), c.state_after);
-        EXPECT_EQ(shake.calls().size(), c.timer == 19 ? 1u : 0u);
+        ASSERT_EQ(shake.calls().size(), c.timer == 19 ? 1u : 0u);
+        if (c.timer == 19) {
+            EXPECT_EQ(shake.calls()[0].a[0], m);
+            EXPECT_EQ(shake.calls()[0].a[1], f32_to_bits(50.0f));
+        }
         ASSERT_GE(speeds.size(), 1u);
         EXPECT_EQ(speeds[0], f32_to_bits(c.speed_after));
         EXPECT_EQ(animation.calls()[0].a[1], 2u);
@@ -269,7 +276,7 @@ TEST(Group13_119, Action000008A7) {
         uint32_t action;
         uint32_t slowed;
     };
-    const Case cases[] = {{2, 0, 50, 0x010208B0, 0}, {5, 0, 37, 0x010208B6, 1}, {5, 0, 8, 0x010208B6, 0},
+    const Case cases[] = {{2, 0, 50, 0x010208B0, 0}, {2, 0, 38, 0x010208B0, 0}, {5, 0, 37, 0x010208B6, 1}, {5, 0, 8, 0x010208B6, 0},
                           {0, 2, 50, 0x03000886, 0}, {1, 0, 50, 0, 0}};
     for (const Case& c : cases) {
         Fake<fn::func_8024C6C0> drop;
@@ -349,6 +356,9 @@ TEST(Group13_119, Action010008AD) {
         EXPECT_EQ(h.rdram.f32(m + 0x4C), c.vy);
         EXPECT_EQ(actions_set(set_action), c.k == 1 ? std::vector<uint32_t>{0x0C000232} : std::vector<uint32_t>{});
         EXPECT_EQ(landing.calls().size(), c.k == 1 ? 1u : 0u);
+        for (const auto& k : landing.calls()) {
+            EXPECT_EQ(a3(k), (std::array<uint32_t, 3>{m, 0x04088081, k.a[2]}));
+        }
         EXPECT_EQ(speed.calls().size(), c.k == 2 ? 1u : 0u);
         EXPECT_EQ(other.calls().size(), c.k == 6 ? 1u : 0u);
     }
@@ -370,6 +380,7 @@ TEST(Group13_119, Action030008AF) {
         {0x2000, 0, 0, 0, 0, {0x0188088A}, 0, 0, 0, 0}, {0x8000, 0, 0, 0, 0, {0x008008A9}, 0, 0, 0, 0},
         {0, 0, 1, -5, 0, {}, 1, 42, 111, 1},            {0, 1, 1, -5, 3, {0x0C000232}, 2, -5, 86, 0},
         {0, 1, 0, 2, 3, {}, 1, 2, 111, 0},              {0, 0, 2, -5, 0, {}, 0, -5, 111, 1},
+        {0, 1, 0, 0, 3, {}, 1, 0, 86, 0}, // vy = 0 is not rising
     };
     for (const Case& c : cases) {
         Fake<fn::func_80252CF4> set_action(one);
@@ -400,7 +411,14 @@ TEST(Group13_119, Action030008AF) {
         EXPECT_EQ(animation.calls()[0].a[1], c.animation);
         EXPECT_EQ(sound.calls().size(), c.sounds);
         EXPECT_EQ(landing.calls().size(), c.k == 1 ? 1u : 0u);
+        for (const auto& k : landing.calls()) {
+            EXPECT_EQ(a3(k), (std::array<uint32_t, 3>{m, 0x04088081, k.a[2]}));
+        }
         EXPECT_EQ(bump.calls().size(), c.k == 2 ? 1u : 0u);
+        for (const auto& k : bump.calls()) {
+            EXPECT_EQ(k.a[0], m);
+            EXPECT_EQ(k.a[1], 1u);
+        }
         EXPECT_EQ(h.rdram.word(m + 0x08), 0x9u);
     }
 }

@@ -63,6 +63,7 @@ TEST(Group13_126, SelectingARecord) {
         {0, 3, 0x80350000, 0x80351000, 0x80352000, true}, {0, 3, 0x80350000, 0, 0, true},
         {record(1), 3, 0x80350000, 0x80351000, 0, false}, {0, 3, 0, 0x80351000, 0, false},
         {0, 8, 0x80350000, 0, 0, false},                  {0, -1, 0x80350000, 0, 0, false},
+        {0, 0, 0x80350000, 0, 0, true},                   {0, 7, 0x80350000, 0, 0, true}, // the first and last records
     };
     for (const Case& c : cases) {
         Fake<fn::func_803833B8> setup;
@@ -82,11 +83,11 @@ TEST(Group13_126, SelectingARecord) {
             EXPECT_EQ(h.rdram.word(selected), c.already);
             continue;
         }
-        EXPECT_EQ(h.rdram.word(selected), record(3));
-        EXPECT_EQ(static_cast<int16_t>(h.rdram.half(0x8033BACA)), static_cast<int16_t>(static_cast<int8_t>(0xF3)));
+        EXPECT_EQ(h.rdram.word(selected), record(static_cast<uint32_t>(c.index)));
+        EXPECT_EQ(static_cast<int16_t>(h.rdram.half(0x8033BACA)), static_cast<int16_t>(static_cast<int8_t>(0xF0 + c.index)));
         ASSERT_EQ(setup.calls().size(), c.setup ? 1u : 0u);
         if (c.setup) {
-            EXPECT_EQ(setup.calls()[0].a, (std::array<uint32_t, 4>{3, c.setup, 0x11, 0x22}));
+            EXPECT_EQ(setup.calls()[0].a, (std::array<uint32_t, 4>{static_cast<uint32_t>(c.index), c.setup, 0x11, 0x22}));
         }
         ASSERT_EQ(place.calls().size(), c.object ? 1u : 0u);
         if (c.object) {

@@ -141,6 +141,7 @@ TEST(Group13_129, HeightAboveTheGround) {
         uint32_t state;
         float goal, ground, y, ceiling, water;
         float step_goal, y_after;
+        uint16_t gradual = 0; // bit 0 of the flags: the step moves by 20
     };
     // Base height 100; no-ceiling marker 20000, no-water marker -11000.
     const Case cases[] = {
@@ -152,6 +153,9 @@ TEST(Group13_129, HeightAboveTheGround) {
         {0, 500, 300, 450, 300, -11000, 500, 500},         // 175 is not above 225
         {0, 500, 300, 450, 300, 250, 500, 175},            // but the water top 250 lies above it
         {0, 500, 300, 450, 300, -11000.0f, 500, 500},
+        {0, 425, 300, 450, 20000, -11000, 425, 430, 1},    // a goal at ground + 125 is not raised: X+0x14 kept
+        {0, 500, 300, 450, 350, -11000, 500, 470, 1},      // 225 is not above base + 125
+        {0, 500, 300, 450, 300, 175, 500, 470, 1},         // a water top at 175 is not above 175
     };
     for (const Case& c : cases) {
         Fake<fn::func_80381264> ceiling([&](uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, c.ceiling); });
@@ -164,6 +168,7 @@ TEST(Group13_129, HeightAboveTheGround) {
         h.rdram.write_f32(water_top, c.water);
         h.rdram.write_f32(0x80337150, 20000.0f);
         h.rdram.write_f32(0x80337154, -11000.0f);
+        h.rdram.plant_table<uint16_t>(flags, {c.gradual});
         h.args({x, f32_to_bits(c.goal)}).call(func_8027FFF8, {{x + 0x14, 4}});
         ASSERT_EQ(ground.calls().size(), 1u);
         EXPECT_EQ(ground.calls()[0].f12, 1.0f);

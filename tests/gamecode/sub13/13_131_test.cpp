@@ -196,8 +196,9 @@ TEST(Group13_131, PitchAndDistance) {
 
     // dz^2 + (dy^2 + dx^2), in that order: 1e8 + (2.25 + 4) rounds up to 1e8 + 8, any other
     // order gives 1e8.
-    h.rdram.plant_table<float>(a, {0.0f, 0.0f, 0.0f});
-    h.rdram.plant_table<float>(b, {2.0f, 1.5f, 1.0e4f});
+    // Differences (2, 1.5, 1e4) from points where any coordinate read as 0 moves the sum off 1e8 + 8.
+    h.rdram.plant_table<float>(a, {4.0f, 3.0f, 1.0f});
+    h.rdram.plant_table<float>(b, {6.0f, 4.5f, 1.0e4f + 1.0f});
     h.args({a, b}).sets_float({0}).call(func_8028AC28);
     ASSERT_EQ(root.calls().size(), 2u);
     EXPECT_EQ(root.calls()[1].f12, 100000008.0f);

@@ -91,6 +91,7 @@ TEST(Group13_132, ButtonsOfTheFollowMode) {
         {0x0000, 0x1, 0, 10922, 0x0004, 0, S{fn::func_8028B8EC}},
         {0x0000, 0x1, 1, 10922, 0x0004, 4, S{fn::func_8028B8B8}},
         {0x0000, 0x1, 1, 8874, 0x0004, 0, S{fn::func_8028B8B8}},
+        {0x0000, 0x1, 1, 8875, 0x0004, 4, S{fn::func_8028B8B8}},
         {0x0000, 0x1, 1, 19114, 0x0004, 4, S{fn::func_8028B8EC}},
         {0x0010, 0x2, 0, 2048, 0x0001, 0, S{fn::func_8028B850}},
         {0x0000, 0x2, 0, 2047, 0x0008, 0, S{fn::func_8028B8B8}},
@@ -118,7 +119,9 @@ TEST(Group13_132, ButtonsOfTheFollowMode) {
         h.rdram.plant_table<uint16_t>(mode_flags, {c.flags});
         h.rdram.plant_table<int16_t>(0x8033C772, {c.angle});
         h.rdram.write(x, {c.mode});
+        h.rdram.plant_table<int16_t>(gvda::testing::stack_top - 0x20 + 0x1E, {-0x1235}); // the frame's unwritten s16
         h.args({x, 0}).sets({reg::v0}).call(func_8028B9C4, {{mode_flags, 2}, {0x8033C688, 2}});
+        EXPECT_EQ(h.v0(), static_cast<uint32_t>(-0x1235)); // returned as it lay, sign-extended
         EXPECT_EQ(h.rdram.half(mode_flags), c.flags_after) << c.flags << " " << c.pressed << " " << c.angle;
         EXPECT_EQ(h.rdram.half(0x8033C688), c.turn_after);
         EXPECT_EQ(callees(), c.calls);

@@ -122,7 +122,7 @@ TEST(Group13_137, BurstOfChildren) {
         int16_t objects;
         size_t spawned;
     };
-    const Case cases[] = {{3, 0, 3}, {12, 150, 12}, {12, 151, 10}, {8, 151, 8}, {5, 211, 0}, {0, 0, 0}, {-4, 0, 0}};
+    const Case cases[] = {{3, 0, 3}, {12, 150, 12}, {12, 151, 10}, {8, 151, 8}, {5, 211, 0}, {5, 210, 5}, {0, 0, 0}, {-4, 0, 0}};
     for (const Case& c : cases) {
         std::vector<uint32_t> children;
         Fake<fn::func_8029EDCC> spawn([&](uint8_t*, velkor_context* ctx) {

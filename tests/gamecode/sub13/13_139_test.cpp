@@ -228,7 +228,8 @@ TEST(Group13_139, SwingAndRise) {
     const Case cases[] = {{0, -1, 0, 0x100},   {10, 5, 1, 0xFFFFFFF0}, {63, 5, 0, 0x100},  {64, 5, 0, 0x100},
                           {80, -1, 1, 0x100},  {95, 5, 0, 0x100},      {96, 5, 0, 0x100},  {103, 5, 0, 0x100},
                           {104, 5, 0, 0x100},  {104, 5, 1, 0x100},     {120, 5, 1, 0x100}, {167, 5, 0, 0x100},
-                          {168, 5, 0, 0x100},  {500, 5, 0, 0x100}};
+                          {168, 5, 0, 0x100},  {500, 5, 0, 0x100},
+                          {10, 0, 0, 0x100},   {10, -1, 0, 0x0}}; // a direction of 0 swings back; a yaw of 0 is not negative
     for (const Case& c : cases) {
         Fake<fn::func_802CA1E0> sound;
         Fake<fn::func_802A18DC> wobble;
@@ -313,6 +314,25 @@ TEST(Group13_139, SwingAndRise) {
         }
         const int removals = (start && c.variant != 0 ? 1 : 0) + (c.timer >= 168 ? 1 : 0);
         EXPECT_EQ(remove.calls().size(), static_cast<size_t>(removals)) << c.timer;
+        if (!swings && !rises) {
+            EXPECT_TRUE(size.calls().empty()) << c.timer;
+        }
+    }
+    // A swing that ends exactly on yaw 0 from below crosses it: the sound plays.
+    {
+        Fake<fn::func_802CA1E0> sound;
+        Fake<fn::func_802A18DC> wobble;
+        Harness h;
+        plant(h, 0, 10);
+        plant_sine_table(h);
+        const float cp = cos_entry(h, 11.0f / 96.0f);
+        const int32_t before = -static_cast<int32_t>(cp * 4096.0f);
+        h.rdram.write_words(obj + 0x100, {0xFFFFFFFF});
+        h.rdram.write_words(obj + 0xC8, {static_cast<uint32_t>(before)});
+        h.call(func_802A5D4C, {{obj + 0xC4, 8}});
+        ASSERT_EQ(static_cast<int32_t>(h.rdram.word(obj + 0xC8)), 0) << before;
+        ASSERT_EQ(sound.calls().size(), 1u);
+        EXPECT_EQ(sound.calls()[0].a[0], 0x906B0081u);
     }
 }
 
@@ -334,6 +354,7 @@ TEST(Group13_139, TurnAndWander) {
         {5, 1023, 16384, 900.0f, 7, 10, 0.0f, 1, 0x1100, 30, 10, 0, false},    // D2 below 16385: turns
         {5, 1023, 16385, 900.0f, 7, 10, 0.0f, 1, 0x1000, 8, 10, 0, false},     // faces it: counts
         {5, 1023, 16385, 699.5f, 7, 10, 0.0f, 2, 0x1000, 7, 10, 0, false},     // close: state 2
+        {5, 1023, 16385, 700.0f, 7, 10, 0.0f, 1, 0x1000, 8, 10, 0, false},     // at 700: counts
         {5, 1023, 16385, 900.0f, 69, 10, 0.0f, 1, 0x1000, 70, 10, 1, false},   // period + 60
         {5, 1023, 16385, 900.0f, 90, 10, 0.5f, 1, 0x1000, 0, 40, 0, true},     // past period + 80
         {5, 1023, 16385, 900.0f, 89, 10, 0.5f, 1, 0x1000, 90, 10, 0, false},   // equal to period + 80
@@ -352,6 +373,9 @@ TEST(Group13_139, TurnAndWander) {
         h.rdram.write_words(obj + 0x118, {0x100});
         h.rdram.write_f32(obj + 0x15C, c.distance);
         h.call(func_802A68A0, {{obj + 0xC8, 4}, {obj + 0x104, 8}, {obj + 0x110, 4}, {obj + 0x14C, 4}});
+        ASSERT_EQ(angle.calls().size(), 1u); // from this object to the player's
+        EXPECT_EQ(angle.calls()[0].a[0], obj);
+        EXPECT_EQ(angle.calls()[0].a[1], ref);
         ASSERT_EQ(diff.calls().size(), 2u);
         EXPECT_EQ(diff.calls()[0].a[0], 0x1000u);
         EXPECT_EQ(diff.calls()[0].a[1], 0x2222u);

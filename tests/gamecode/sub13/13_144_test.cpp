@@ -30,7 +30,7 @@ TEST(Group13_144, RestoreFromTheSaveRecordOfTheObject) {
         h.rdram.write_words(reference_object, {is_reference ? obj : reference});
         for (uint32_t k = 0; k < 2; ++k) {
             const uint32_t record = 0x8033B1A0 + 200 * k;
-            h.rdram.plant_table<int16_t>(record + 2, {static_cast<int16_t>(10 + k), -20, static_cast<int16_t>(0x8000)});
+            h.rdram.plant_table<int16_t>(record + 2, {static_cast<int16_t>(-10 - k), -20, static_cast<int16_t>(0x8000)});
             h.rdram.plant_table<float>(record + 0x0C, {1.0f + k, 2, 3, 4.0f + k, 5, 6});
         }
         h.rdram.plant_table<int16_t>(obj + 0x1A, {0x1000, -0x2000, 0x7FFF});
@@ -45,7 +45,7 @@ TEST(Group13_144, RestoreFromTheSaveRecordOfTheObject) {
             EXPECT_EQ(h.rdram.word(obj + triple + 4), 0xFFFFE000u);
             EXPECT_EQ(h.rdram.word(obj + triple + 8), 0x7FFFu);
         }
-        EXPECT_EQ(h.rdram.word(obj + 0x114), 10 + k);
+        EXPECT_EQ(h.rdram.word(obj + 0x114), static_cast<uint32_t>(-10 - static_cast<int32_t>(k)));
         EXPECT_EQ(h.rdram.word(obj + 0x118), 0xFFFFFFECu);
         EXPECT_EQ(h.rdram.word(obj + 0x11C), 0xFFFF8000u);
     }

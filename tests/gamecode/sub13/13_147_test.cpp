@@ -130,7 +130,7 @@ TEST(Group13_147, ChildPatterns) {
         {3, 0x10, true, 0, 0, 160, 0},  {2, 1, true, 0, 80, 0, 0},    {5, 1, false, 0, 0, 0, 0},
         {4, 9, true, 0, 160, 0, 0},     // 9 & 7 = 1
         {1, 2, true, 212, 0, 212, 1},   {6, 2, true, -300, 0, 0, 1},  {5, 2, true, -212, 0, -212, 1},
-        {1, 3, true, 141, 341, 0, 0},   {6, 3, true, 0, 0, 0, 0},     {7, 4, true, -70, 0, 90, 1},
+        {1, 3, true, 141, 341, 0, 0},   {6, 3, true, 0, 0, 0, 0},     {7, 4, true, -70, 0, -90, 1},
         {7, 5, true, 0, 0, 0, 1},       {7, 0x17, true, 0, 0, 0, 0},
     };
     for (const Case& c : cases) {
@@ -141,7 +141,7 @@ TEST(Group13_147, ChildPatterns) {
         h.rdram.write_f64(0x80337988, 0.25);
         for (uint32_t k = 0; k < 8; ++k) {
             write_s16(h, 0x80330204 + 4 * k, static_cast<int16_t>(-10 * k));
-            write_s16(h, 0x80330206 + 4 * k, static_cast<int16_t>(90 + k * 0 ));
+            write_s16(h, 0x80330206 + 4 * k, static_cast<int16_t>(-90 + k * 0 )); // s16 z
         }
         h.rdram.write_words(child + 0xF8, {0x77});
         h.args({c.i, c.pattern | 0xF00}).call(func_802ABC04, {{child + 0xF8, 4}});
@@ -171,6 +171,7 @@ TEST(Group13_147, GroupSpawnerStates) {
     };
     const Case cases[] = {
         {0, 1999.0f, 0x0000A5, {1, 3, 4, 6}, 1}, {0, 1999.0f, 0x1FF, {}, 1}, {0, 2000.0f, 0, {}, 0},
+        {0, 1999.0f, 0, {0, 1, 2, 3, 4, 5, 6, 7}, 1},
         {1, 3000.5f, 0x12, {}, 2},                {1, 3000.0f, 0x12, {}, 1}, {2, 0.0f, 0, {}, 0},
         {3, 0.0f, 0, {}, 3},
     };

@@ -202,11 +202,11 @@ TEST(Group13_149, PathFollower) {
         h.rdram.write_f32(par + 0xA8, -3000.0f);
         for (int k = 0; k < 100; ++k) {
             const uint32_t r = path + 10 * static_cast<uint32_t>(k);
-            write_s16(h, r, static_cast<int16_t>(k * 3));
+            write_s16(h, r, static_cast<int16_t>(-k * 3)); // s16 offsets and angles, below zero
             write_s16(h, r + 2, static_cast<int16_t>(-k));
-            write_s16(h, r + 4, static_cast<int16_t>(k * 7 - 200));
+            write_s16(h, r + 4, static_cast<int16_t>(200 - k * 7));
             write_s16(h, r + 6, static_cast<int16_t>(-k * 100));
-            write_s16(h, r + 8, static_cast<int16_t>(k * 11));
+            write_s16(h, r + 8, static_cast<int16_t>(-k * 11));
         }
         h.rdram.write_f32(obj + 0xA0, 1.0f);
         h.call(func_802B3DF4, {{obj + 0xA0, 12}, {obj + 0xC4, 8}});
@@ -220,11 +220,11 @@ TEST(Group13_149, PathFollower) {
         }
         EXPECT_EQ(sound.calls()[0].a[0], 0x60000001u);
         const float s = h.rdram.f32(0x80386000 + 4 * (0x1A00 >> 4)), co = h.rdram.f32(0x80387000 + 4 * (0x1A00 >> 4));
-        const float dx = static_cast<float>(c.k * 3), dy = static_cast<float>(-c.k), dz = static_cast<float>(c.k * 7 - 200);
+        const float dx = static_cast<float>(-c.k * 3), dy = static_cast<float>(-c.k), dz = static_cast<float>(200 - c.k * 7);
         EXPECT_EQ(h.rdram.f32(obj + 0xA0), 1000.0f + (co * dx + s * dz));
         EXPECT_EQ(h.rdram.f32(obj + 0xA4), 2000.0f + dy);
         EXPECT_EQ(h.rdram.f32(obj + 0xA8), -3000.0f + (co * dz - s * dx));
-        EXPECT_EQ(static_cast<int32_t>(h.rdram.word(obj + 0xC4)), c.k * 11 + 3072);
+        EXPECT_EQ(static_cast<int32_t>(h.rdram.word(obj + 0xC4)), -c.k * 11 + 3072);
         EXPECT_EQ(static_cast<int32_t>(h.rdram.word(obj + 0xC8)), -c.k * 100 + 0x1A00);
         if (c.spawns) {
             EXPECT_EQ(a3(spawn.calls()[0]), (std::array<uint32_t, 3>{obj, 144, 0x13001A74}));

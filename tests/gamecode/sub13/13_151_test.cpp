@@ -165,6 +165,9 @@ TEST(Group13_151, HomingMover) {
         EXPECT_EQ(h.rdram.f32(obj + 0x158), -1.0f);
         ASSERT_EQ(size.calls().size(), 1u);
         EXPECT_EQ(size.calls()[0].f12, 2.5f);
+        ASSERT_EQ(parameters.calls().size(), 1u);
+        EXPECT_EQ(parameters.calls()[0].a[0], obj);
+        EXPECT_EQ(parameters.calls()[0].a[1], 0x80330688u);
         ASSERT_EQ(test.calls().size(), 1u);
         EXPECT_EQ(test.calls()[0].a[0], 300u);
         ASSERT_EQ(distance.calls().size(), t != 0 && c.busy == 0 ? 1u : 0u);
@@ -200,6 +203,10 @@ TEST(Group13_151, RingBurst) {
         }
         h.call(func_802B921C, {{obj + 0xC8, 4}, {obj + 0xF8, 4}, {obj + 0x74, 2}, {children[0], 0x260 * 3}});
         ASSERT_EQ(angle.calls().size(), c.timer == 0 ? 1u : 0u);
+        if (c.timer == 0) { // from this object to the player's
+            EXPECT_EQ(angle.calls()[0].a[0], obj);
+            EXPECT_EQ(angle.calls()[0].a[1], other);
+        }
         EXPECT_EQ(h.rdram.word(obj + 0xC8), c.timer == 0 ? 0xFFFFC000u : 0x100u);
         ASSERT_EQ(spawn.calls().size(), c.rings ? 3u : 0u);
         const float start = c.timer == 0 ? 5.0f : c.size;

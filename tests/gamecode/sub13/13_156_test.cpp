@@ -69,12 +69,12 @@ TEST(Group13_156, PlacementAndTriggers) {
         Harness h;
         plant(h, 0);
         write_s16(h, 0x8033D2C0, -40);
-        write_s16(h, 0x8033D2C2, 25);
+        write_s16(h, 0x8033D2C2, -25); // both s16
         h.call(func_802C5F48, {{obj + 0x1F8, 8}});
         ASSERT_EQ(place.calls().size(), 1u);
         EXPECT_EQ(place.calls()[0].a, (std::array<uint32_t, 4>{other, bits(0.0f), bits(30.0f), bits(300.0f)}));
         EXPECT_EQ(h.rdram.f32(obj + 0x1F8), 60.0f);
-        EXPECT_EQ(h.rdram.f32(obj + 0x1FC), 325.0f);
+        EXPECT_EQ(h.rdram.f32(obj + 0x1FC), 275.0f);
         ASSERT_EQ(check.calls().size(), 1u);
         EXPECT_EQ(check.calls()[0].a[0], obj);
     }

@@ -160,6 +160,10 @@ TEST(Group13_158, TextCodes) {
     EXPECT_EQ(static_cast<int16_t>(h.rdram.half(0x80331488)), 77); // only kind 1 keeps the stop
     EXPECT_EQ(h.rdram.byte(0x803613F2), 5u);
     EXPECT_EQ(h.words().back(), (std::pair<uint32_t, uint32_t>{0x06000000, 0x02011D50}));
+    // Each line's colour is asked with (kind 0, line): with the switch byte 0 that draws no colour.
+    for (const auto& w : h.words()) {
+        EXPECT_NE(w.first, 0xFB000000u);
+    }
     // Kind 1 without the end code keeps the index reached.
     Drawing d2;
     Fake<fn::func_802D9388> last([](uint8_t* rdram, velkor_context* ctx) { sb(rdram, gpr(ctx, reg::a2), 1); });

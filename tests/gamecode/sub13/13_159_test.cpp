@@ -78,7 +78,8 @@ TEST(Group13_159, MeterLevelSteps) {
     const Case cases[] = {{1, 138, 140, 0x40, 143}, {1, 143, 140, 0x40, 143}, {1, 100, 140, 0x41, 100},
                           {1, 139, 140, 0x80, 144}, {3, 100, 140, 0x40, 100},
                           // Level and maximum compare signed.
-                          {1, -10, 140, 0x40, -5}, {1, 10, -1, 0x40, 10}};
+                          {1, -10, 140, 0x40, -5}, {1, 10, -1, 0x40, 10},
+                          {1, 140, 140, 0x40, 140}}; // at the maximum: no step
     for (const Case& c : cases) {
         Harness h;
         h.rdram.plant_table<int16_t>(level, {c.level, c.max});

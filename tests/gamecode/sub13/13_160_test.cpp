@@ -41,6 +41,7 @@ TEST(Group13_160, FallingObject) {
         {21, 0, 2.0f, 100.0f, 50.0f, -1000.0f, false, false, 1, 0x1232},  // falling past its time
         {20, 0, 2.0f, 100.0f, 50.0f, -1000.0f, false, false, 0, 0x1232},
         {20, 0, 4.0f, 100.0f, 50.0f, -1000.0f, false, false, 0, 0x1232},  // speed 0 after the step
+        {20, 0, 4.0f, 100.0f, 150.0f, -1000.0f, false, false, 0, 0x1232}, // speed 0 over a higher floor: no landing
         {3, 0, 10.0f, 100.0f, -1001.0f, -1000.0f, false, false, 1, 0x1232}, // below the lowest height
         {3, 0, 10.0f, 100.0f, -1000.0f, -1000.0f, false, false, 0, 0x1232},
         {30, 0, 1.0f, 100.0f, -1001.0f, -1000.0f, false, false, 2, 0x1232},

@@ -19,7 +19,8 @@ TEST(Group13_163, AngleBetweenStoredPoints) {
         int16_t x0, z0, x1, z1;
         float dx, dz;
     };
-    const Case cases[] = {{10, 20, 35, -5, 25.0f, -25.0f}, {-32768, 32767, 32767, -32768, 65535.0f, -65535.0f}};
+    const Case cases[] = {{10, 20, 35, -5, 25.0f, -25.0f}, {-32768, 32767, 32767, -32768, 65535.0f, -65535.0f},
+                          {-10, -20, -35, 5, -25.0f, 25.0f}};
     for (const Case& c : cases) {
         Fake<fn::func_8037A9A8> atan([](uint8_t*, velkor_context* ctx) { returns(ctx, 0xFFFF9ABC); });
         Harness h;
@@ -117,7 +118,7 @@ TEST(Group13_163, PointPlacedWithHeightByMode) {
         Fake<fn::func_80325310> cosine(cos_fake);
         Fake<fn::func_80325480> sine(sin_fake);
         Fake<fn::func_802CDB74> multipliers([](uint8_t* rdram, velkor_context* ctx) {
-            sb(rdram, gpr(ctx, reg::a2), 3);
+            sb(rdram, gpr(ctx, reg::a2), static_cast<uint8_t>(-3)); // both s8
             sb(rdram, gpr(ctx, reg::a3), static_cast<uint8_t>(-2));
         });
         Fake<fn::func_802CDB20> block_height([](uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, 77.5f); });
@@ -143,7 +144,7 @@ TEST(Group13_163, PointPlacedWithHeightByMode) {
         const float alpha = static_cast<float>(M_PI * 30.0 / 180.0);
         const float beta = static_cast<float>(2.0 * M_PI * 60.0 / 360.0);
         const float r = s.distance * static_cast<float>(std::cos(alpha));
-        const float a = static_cast<float>(static_cast<double>(3.0f * s.distance) / 2.0);
+        const float a = static_cast<float>(static_cast<double>(-3.0f * s.distance) / 2.0);
         const float b = static_cast<float>(static_cast<double>(-2.0f * r) / 2.0);
         const float sb_ = static_cast<float>(std::sin(beta)), cb = static_cast<float>(std::cos(beta));
         const float x = s.x + (b * sb_ + a * cb), z = s.z + (b * cb - a * sb_);

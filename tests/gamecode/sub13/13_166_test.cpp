@@ -59,7 +59,7 @@ void plant_buffer(Harness& h, uint32_t high = buffer_high) {
     h.rdram.write_words(buffer_end, {high});
 }
 
-// Table entry v: x = 100v+1, y = -(100v+2), z = 100v+3, bytes -v, v+0x40, 0x80+v.
+// Table entry v: x = 100v+1, y = -(100v+2), z = 100v+3, bytes -v, 0x70+0x10v (bit 7 set from v = 1), 0x80+v.
 void plant_table(Harness& h, int entries) {
     h.rdram.write_words(shared_table, {table});
     for (int v = 0; v < entries; ++v) {
@@ -67,7 +67,7 @@ void plant_table(Harness& h, int entries) {
         write_s16(h, e, static_cast<int16_t>(100 * v + 1));
         write_s16(h, e + 2, static_cast<int16_t>(-(100 * v + 2)));
         write_s16(h, e + 4, static_cast<int16_t>(100 * v + 3));
-        h.rdram.write(e + 6, {static_cast<uint8_t>(-v), static_cast<uint8_t>(v + 0x40), static_cast<uint8_t>(0x80 + v)});
+        h.rdram.write(e + 6, {static_cast<uint8_t>(-v), static_cast<uint8_t>(0x70 + 0x10 * v), static_cast<uint8_t>(0x80 + v)});
     }
 }
 
@@ -171,7 +171,7 @@ TEST(Group13_166, TwoTriangleMeshGoldenWords) {
         EXPECT_EQ(static_cast<int32_t>(s[1]), 32 * corner - 5) << k;
         EXPECT_EQ(static_cast<int32_t>(s[2]), -(corner + 9)) << k;
         EXPECT_EQ(static_cast<int32_t>(s[3]), -v) << k;
-        EXPECT_EQ(s[4], static_cast<uint32_t>(v + 0x40)) << k;
+        EXPECT_EQ(static_cast<int32_t>(s[4]), static_cast<int8_t>(0x70 + 0x10 * v)) << k; // E+7 as s8
         EXPECT_EQ(s[5], static_cast<uint32_t>(0x80 + v)) << k;
         EXPECT_EQ(s[6], 0x9Cu) << k;
     }

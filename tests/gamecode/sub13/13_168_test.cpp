@@ -60,9 +60,9 @@ TEST(Group13_168, PointRotation) {
     for (const Case& c : cases) {
         Harness h;
         plant_sine_table(h);
-        write_s16(h, 0x80361428, 10);
+        write_s16(h, 0x80361428, -10); // the s16 centre, below zero in x, y and z
         write_s16(h, 0x8036142A, -20);
-        write_s16(h, 0x8036142C, 30);
+        write_s16(h, 0x8036142C, -30);
         h.rdram.plant_table<uint16_t>(0x80361430, {c.a, static_cast<uint16_t>(c.b)});
         h.rdram.write_words(0x80320000, {static_cast<uint32_t>(c.x), static_cast<uint32_t>(c.y), static_cast<uint32_t>(c.z)});
         h.args({0x80320000, 0x80320004, 0x80320008}).call(func_802E065C, {{0x80320000, 12}});
@@ -70,13 +70,13 @@ TEST(Group13_168, PointRotation) {
         auto sn = [&](uint16_t t) { return h.rdram.f32(0x80386000 + 4 * (t >> 4)); };
         auto cs = [&](uint16_t t) { return h.rdram.f32(0x80387000 + 4 * (t >> 4)); };
         const float ca = cs(c.a), sa = sn(c.a), cb = cs(nb), sb = sn(nb);
-        const float X = static_cast<float>(c.x - 10), Y = static_cast<float>(c.y + 20), Z = static_cast<float>(c.z - 30);
+        const float X = static_cast<float>(c.x + 10), Y = static_cast<float>(c.y + 20), Z = static_cast<float>(c.z + 30);
         const float u = cb * X - (ca * sb) * Y - (sb * sa) * Z;
         const float v = sb * X + (ca * cb) * Y - (cb * sa) * Z;
         const float w = ca * Z + sa * Y;
-        EXPECT_EQ(static_cast<int32_t>(h.rdram.word(0x80320000)), static_cast<int32_t>(std::trunc(u)) + 10) << c.a;
+        EXPECT_EQ(static_cast<int32_t>(h.rdram.word(0x80320000)), static_cast<int32_t>(std::trunc(u)) - 10) << c.a;
         EXPECT_EQ(static_cast<int32_t>(h.rdram.word(0x80320004)), static_cast<int32_t>(std::trunc(v)) - 20) << c.a;
-        EXPECT_EQ(static_cast<int32_t>(h.rdram.word(0x80320008)), static_cast<int32_t>(std::trunc(w)) + 30) << c.a;
+        EXPECT_EQ(static_cast<int32_t>(h.rdram.word(0x80320008)), static_cast<int32_t>(std::trunc(w)) - 30) << c.a;
         if (c.a == 0 && c.b == 0) {
             EXPECT_EQ(static_cast<int32_t>(h.rdram.word(0x80320000)), c.x);
             EXPECT_EQ(static_cast<int32_t>(h.rdram.word(0x80320004)), c.y);

@@ -28,6 +28,7 @@ TEST(Group13_169, SurfaceEffectsOfTheMotionStep) {
         {100, 100, 129.5f, 0, 1, {166}, false},   {100, 100, 130, 0, 1, {}, false},     {100, 100, 70, 0, 1, {}, false},
         {100, 100, 71, -21, 1, {166}, true},      {100, 49, 500, 0, 0x40, {164}, false}, {100, 50, 500, 0, 0x40, {}, false},
         {100, 49, 500, 0, 0x41, {}, false},       {100, 40, 100, -25, 0x20, {166, 164}, true},
+        {100, 100, 71, -20, 1, {166}, false}, // -20 is not below -20: no splash
     };
     for (const Case& c : cases) {
         std::vector<uint32_t> models;
@@ -182,7 +183,7 @@ TEST(Group13_169, MotionStepWithLandingSound) {
         uint32_t status;
         uint32_t landed;
     };
-    const Case cases[] = {{0x00010001, 1}, {0x0009, 0}, {0x0002, 0}};
+    const Case cases[] = {{0x00010001, 1}, {0x0009, 0}, {0x0002, 0}, {0x8001, 1}}; // the status passed on as s16
     for (const Case& c : cases) {
         Fake<fn::func_802E4E90> step([&](uint8_t*, velkor_context* ctx) { returns(ctx, c.status); });
         Fake<fn::func_802E5A80> state;
@@ -192,7 +193,7 @@ TEST(Group13_169, MotionStepWithLandingSound) {
         h.sets({reg::v0}).args({out}).call(func_802E5DE8, {{out, 2}});
         EXPECT_EQ(h.v0(), c.landed);
         EXPECT_EQ(h.rdram.half(out), c.status & 0xFFFF);
-        EXPECT_EQ(state.calls()[0].a[0], c.status & 0xFFFF);
+        EXPECT_EQ(state.calls()[0].a[0], static_cast<uint32_t>(static_cast<int16_t>(c.status)));
         EXPECT_EQ(state.calls()[0].a[1], surface);
         EXPECT_EQ(sound.calls().size(), c.landed);
         if (c.landed != 0) {

@@ -121,6 +121,7 @@ TEST(Group13_173, RingFrame) {
     const Case cases[] = {
         {50, 10, 0, 0, 0, 10, false, 1.5f},    {150, 10, 0, 0, 0, 10, false, 2.5f},
         {151, 10, 0, 0, 0, 8, false, 3.0f},    {151, 4, 0, 0, 0, 2, true, 3.0f},
+        {151, 5, 0, 0, 0, 3, false, 3.0f},     // a fade of 3 stays active
         {151, 4, 4, 6, 7, static_cast<int32_t>(std::trunc(0.0f)), true, 3.0f}, // computed below
         {20, 10, 4, 6, 8, 10, false, 1.2f},
         {151, 10, 4, 6, 7, 8, false, 3.0f, true}, // the pass counted now ends the pulse

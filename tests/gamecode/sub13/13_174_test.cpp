@@ -85,7 +85,10 @@ TEST(Group13_174, HomeSeeker) {
     for (const Case& c : cases) {
         Fake<fn::func_8037A9A8> atan([](uint8_t*, velkor_context* ctx) { returns(ctx, 0xFFFF9000); });
         Fake<fn::func_8029E530> approach([](uint8_t*, velkor_context* ctx) { returns(ctx, 0x4444); });
-        Fake<fn::func_802E4E90> motion([&](uint8_t*, velkor_context* ctx) { returns(ctx, static_cast<uint32_t>(c.status)); });
+        Fake<fn::func_802E4E90> motion([&](uint8_t* rdram, velkor_context* ctx) {
+            EXPECT_EQ(lw(rdram, obj + 0xC8), 0x4444u); // the step moves along the turned heading
+            returns(ctx, static_cast<uint32_t>(c.status));
+        });
         Fake<fn::func_802EE268> a;
         Fake<fn::func_802EE1A0> b([](uint8_t* rdram, velkor_context*) {
             const uint32_t o = lw(rdram, current_object);
@@ -104,6 +107,7 @@ TEST(Group13_174, HomeSeeker) {
         h.rdram.write_words(obj + 0xC8, {0x100});
         h.rdram.write_words(obj + 0xF4, {static_cast<uint32_t>(c.flag)});
         h.rdram.write_words(obj + 0x134, {c.hit});
+        h.rdram.write_f32(obj + 0xA8, -7.0f); // home 20 away in z, 10 in x
         h.call(func_802EE598, {{obj + 0xC8, 4}, {obj + 0xF4, 4}, {obj + 0x14C, 4}, {obj + 0x134, 4}});
         std::vector<fn::Id> order = {fn::func_8037A9A8, fn::func_8029E530, fn::func_802E4E90, fn::func_802EE268,
                                      fn::func_802EE1A0, fn::func_802E52B8};
@@ -112,8 +116,8 @@ TEST(Group13_174, HomeSeeker) {
         }
         order.push_back(fn::func_802E5208);
         EXPECT_EQ(callees(), order);
-        EXPECT_EQ(atan.calls()[0].f12, 10.0f);
-        EXPECT_EQ(atan.calls()[0].f14, 10.0f);
+        EXPECT_EQ(atan.calls()[0].f12, 20.0f); // dz
+        EXPECT_EQ(atan.calls()[0].f14, 10.0f); // dx
         EXPECT_EQ(a3(approach.calls()[0]), (std::array<uint32_t, 3>{0x100, 0xFFFF9000, 2048}));
         EXPECT_EQ(h.rdram.word(obj + 0xC8), 0x4444u);
         EXPECT_EQ(a.calls()[0].a[0], static_cast<uint32_t>(static_cast<int32_t>(c.status)));

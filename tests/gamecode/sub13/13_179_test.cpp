@@ -54,7 +54,8 @@ TEST(Group13_179, FadesBack) {
     using S = std::vector<fn::Id>;
     const Case cases[] = {{0, 0, 2, S{fn::func_80320F68}}, {0, 0, 1, S{}}, {2, 0x80000000, 0, S{fn::func_8031E6A4}},
                           {1, 0, 0, S{}},                  {5, 0x80000000, 0, S{}},
-                          {0, 0x80000000, 1, S{}}}; // an active player 0 is not faded back as the others
+                          {0, 0x80000000, 1, S{}}, // an active player 0 is not faded back as the others
+                          {3, 0x80000000, 0, S{}}}; // there are three players
     for (const Case& c : cases) {
         Fake<fn::func_80320F68> cap;
         Fake<fn::func_8031E6A4> back;
@@ -62,7 +63,7 @@ TEST(Group13_179, FadesBack) {
         h.rdram.write(cap_flag, {1});
         h.rdram.write_words(players + 320 * c.index, {c.flags});
         h.rdram.write(players + 2, {c.fade_state});
-        h.args({c.index, 0xFFFF0030}).call(func_80320EC4, {{cap_flag, 1}});
+        h.args({0xAB00 | c.index, 0xFFFF0030}).call(func_80320EC4, {{cap_flag, 1}}); // the u8 player
         EXPECT_EQ(callees(), c.calls) << c.index;
         EXPECT_EQ(h.rdram.byte(cap_flag), 0u);
         if (!back.calls().empty()) {
@@ -88,6 +89,8 @@ TEST(Group13_179, StopsTheFirstMatchingEntry) {
         Fake<fn::func_8031EF6C> stop;
         Harness h;
         h.rdram.write(row + 27, {5});
+        h.rdram.write_words(entry(0), {0xAAAA0000}); // the head's own record matches too: never looked at
+        h.rdram.write_words(entry(0) + 0x14, {0x34563333});
         h.rdram.write_words(entry(5), {0xBBBB0000});
         h.rdram.write_words(entry(5) + 0x14, {0x3456FFFF});
         h.rdram.write(entry(5) + 0x1B, {2});
@@ -97,6 +100,9 @@ TEST(Group13_179, StopsTheFirstMatchingEntry) {
         h.rdram.write_words(entry(7), {0xAAAA0000});
         h.rdram.write_words(entry(7) + 0x14, {0x34562222});
         h.rdram.write(entry(7) + 0x1B, {255});
+        // The bank before ends with a record that matches source C: the u8 end mark 255 taken as -1 would reach it.
+        h.rdram.write_words(row - 28, {0xCCCC0000});
+        h.rdram.write_words(row - 28 + 0x14, {0x34564444});
         h.args({0x34560081, c.source}).call(func_80321474, {{entry(2) + 0x14, 4}, {entry(5) + 0x14, 4}});
         std::vector<uint32_t> stopped;
         for (const auto& call : stop.calls()) {
@@ -106,6 +112,17 @@ TEST(Group13_179, StopsTheFirstMatchingEntry) {
         EXPECT_EQ(stopped, c.stopped) << std::hex << c.source;
         for (uint32_t i : c.stopped) EXPECT_EQ(h.rdram.word(entry(i) + 0x14), 0u);
         EXPECT_EQ(h.rdram.word(entry(7) + 0x14), 0x34562222u);
+        EXPECT_EQ(h.rdram.word(entry(0) + 0x14), 0x34563333u);
+    }
+    // An empty chain (head 255) looks at nothing, not at the record before the bank's first.
+    {
+        Fake<fn::func_8031EF6C> stop;
+        Harness h;
+        h.rdram.write(row + 27, {255});
+        h.rdram.write_words(row - 28, {0xCCCC0000});
+        h.rdram.write_words(row - 28 + 0x14, {0x34564444});
+        h.args({0x34560081, 0xCCCC0000}).call(func_80321474);
+        EXPECT_TRUE(stop.calls().empty());
     }
     // A chain that loops ends at the bank's 40 entries.
     Fake<fn::func_8031EF6C> stop;

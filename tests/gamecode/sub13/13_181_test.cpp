@@ -378,14 +378,17 @@ TEST(Group13_181, InstrumentOfAChannel) {
         uint32_t instrument;
         uint32_t flags_after;
         size_t lookups;
+        uint32_t flags_before = 0x08000001;
     };
     const Case cases[] = {{0x1FF, 0, 0xFF, 0, 0x08000001, 0}, {0x180, 0, 0x80, 0, 0x08000001, 0},
                           {127, 0, 0, 1, 0x08000001, 0},     {126, 0, 0, 0x77, 0x00000001, 1},
-                          {5, 1, 1, 0x77, 0x08000001, 1}};
+                          {5, 1, 1, 0x77, 0x08000001, 1},
+                          {0x180, 0, 0x80, 0, 0x08000001, 0, 0x00000001}, {127, 0, 0, 1, 0x08000001, 0, 0x00000001},
+                          {5, 1, 1, 0x77, 0x08000001, 1, 0x00000001}};
     for (const Case& c : cases) {
         Fake<fn::func_8031CE54> lookup([&](uint8_t*, velkor_context* ctx) { returns(ctx, c.found); });
         Harness h;
-        h.rdram.write_words(channel, {0x08000001});
+        h.rdram.write_words(channel, {c.flags_before});
         h.rdram.write_words(channel + 0x3C, {0x77});
         h.args({channel, c.n}).call(func_8031CFD4, {{channel, 4}, {channel + 0x18, 2}, {channel + 0x3C, 4}});
         EXPECT_EQ(static_cast<int16_t>(h.rdram.half(channel + 0x18)), c.selector) << c.n;

@@ -241,6 +241,9 @@ TEST(Group14_110, AudioThreadSetsUpThenBuildsAFramePerRetraceUntilStopped) {
     ASSERT_EQ(recv.calls().size(), std::size(counters) + 1);
     for (const auto& call : recv.calls()) {
         EXPECT_EQ(call.a[0], 0x8033B140u);
+        EXPECT_EQ(call.a[1], recv.calls()[0].a[1]); // one local word of the frame
+        EXPECT_GE(call.a[1], call.sp);
+        EXPECT_LT(call.a[1], gvda::testing::stack_top);
         EXPECT_EQ(call.a[2], 1u); // blocks
     }
     // Frames at counters 0, 24 and 0x80; none at 25 and 30.

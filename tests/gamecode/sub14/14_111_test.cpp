@@ -160,8 +160,9 @@ TEST(Group14_111, WithReadingOffTheRecordsComeFromTheLastPadData) {
     ControllerFakes fakes;
     Harness h;
     const uint32_t port0 = controllers;
-    // Last read: buttons 0x0010, stick (-5, 100).
-    h.rdram.write(pad_data, {0x00, 0x10, 0xFB, 0x64, 0x00, 0x00});
+    // Last read: buttons 0x0010, stick (-5, -100).
+    h.rdram.write(pad_data, {0x00, 0x10, 0xFB, 0x9C, 0x00, 0x00});
+    h.rdram.write_words(controllers + 56, {0x12345678}); // past the two records: untouched
     h.rdram.write_words(port0 + 0x10, {0x00100000});
     h.rdram.write_words(port0 + 0x18, {pad_data});
     h.rdram.write_words(controllers + 28 + 0x18, {0});
@@ -171,9 +172,9 @@ TEST(Group14_111, WithReadingOffTheRecordsComeFromTheLastPadData) {
     EXPECT_TRUE(fakes.recv.calls().empty());
     EXPECT_EQ(fakes.step.calls().size(), 1u);
     EXPECT_EQ(static_cast<int16_t>(h.rdram.half(port0)), -5);
-    EXPECT_EQ(static_cast<int16_t>(h.rdram.half(port0 + 2)), 100);
+    EXPECT_EQ(static_cast<int16_t>(h.rdram.half(port0 + 2)), -100);
     EXPECT_EQ(h.rdram.half(port0 + 0x10), 0x0010u);
     EXPECT_EQ(h.rdram.half(port0 + 0x12), 0u); // held over from the frame before
     EXPECT_EQ(h.rdram.half(copy_record + 0x12), 0u);
-    EXPECT_EQ(h.rdram.f32(copy_record + 8), 50.0f);
+    EXPECT_EQ(h.rdram.f32(copy_record + 8), -50.0f);
 }

@@ -74,12 +74,12 @@ TEST(Group14_112, EnteringTheChosenLevel) {
     Fake<fn::func_8027AE44> enter;
     Fake<fn::func_80249CD8> step;
     Harness h;
-    h.rdram.write(0x8033B249, {0x9C, 0x05});
+    h.rdram.write(0x8033B249, {0x9C, 0x85});
     put_s16(h, 0x8033B26A, 0x0041);
     h.call(func_8024A18C, {{0x8032DDF8, 2}, {0x8033B26A, 2}, {0x8033B25E, 1}, {0x8033B26C, 2}});
     EXPECT_EQ(h.rdram.half(0x8032DDF8), 0x9Cu);
     EXPECT_EQ(h.rdram.half(0x8033B26A), 0x0001u); // pause mode 3 ran
-    EXPECT_EQ(enter.calls()[0].a[0], 5u);
+    EXPECT_EQ(enter.calls()[0].a[0], 0x85u); // the u8, zero-extended
     EXPECT_EQ(call_log().back().callee, fn::func_80249CD8);
 }
 
@@ -196,10 +196,10 @@ TEST(Group14_112, TransitionEdgeCases) {
         // A pending transition changes nothing.
         Harness h;
         put_s16(h, kind, 4);
-        put_s16(h, time_, 20);
+        put_s16(h, time_, -20);
         put_s16(h, P + 0x26, 5);
         h.args({P, 1}).sets({reg::v0}).call(func_8024A9CC);
-        EXPECT_EQ(h.v0(), 20u);
+        EXPECT_EQ(h.v0(), static_cast<uint32_t>(-20)); // the s16 time, sign-extended
         EXPECT_EQ(h.rdram.half(P + 0x26), 5u);
         EXPECT_TRUE(call_log().empty());
     }
@@ -217,6 +217,14 @@ TEST(Group14_112, TransitionEdgeCases) {
         h.rdram.write_words(hold, {1});
         h.args({P, 23}).call(func_8024A9CC, {{kind, 12}, {P + 0x26, 2}});
         EXPECT_EQ(music.calls().size(), fades);
+    }
+    {
+        // A kind without a time keeps the earlier one, read signed: -3 gives (-9 / 2) * 8 - 2 = -34.
+        Harness h;
+        put_s16(h, time_, -3);
+        h.args({P, 7}).sets({reg::v0}).call(func_8024A9CC, {{kind, 12}, {P + 0x26, 2}});
+        EXPECT_EQ(h.v0(), static_cast<uint32_t>(-3));
+        EXPECT_EQ(music.calls().back().a[0], static_cast<uint32_t>(-34));
     }
     struct Case {
         uint32_t found;

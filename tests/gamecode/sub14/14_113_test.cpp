@@ -108,6 +108,8 @@ TEST(Group14_113, ReleaseSpawnsTheContentAboveAndAhead) {
         h.args({P, f32_to_bits(50.0f)}).call(func_8024C928, {{P + 4, 4}, {spawned, 0x260}});
         EXPECT_EQ(h.rdram.f32(spawned + 0xA4), c.want_y);
         EXPECT_EQ(static_cast<int32_t>(h.rdram.word(spawned + 0xC8)), c.want_heading);
+        ASSERT_EQ(may.calls().size(), 1u);
+        EXPECT_EQ(may.calls()[0].a[0], P);
         if (!c.may) {
             EXPECT_EQ(call_log().size(), 1u);
             EXPECT_EQ(h.rdram.word(P + 4), 0xFFu);
@@ -180,6 +182,7 @@ TEST(Group14_113, DamageFromATouchedObject) {
         {"object flag 0x2", 0, 0, 0x2, 3, 0, false, 7},
         {"damage", 0, 0, 0, 3, 1, true, 7},
         {"knock-back only", 0, 0, 0x8, 0, 1, false, 40},
+        {"negative value, other flags", 0, 0xFFFFFFFD, 0xFFFFFFF5, -1, 1, false, 7},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -258,7 +261,7 @@ TEST(Group14_113, CollectibleWithACount) {
         h.rdram.write(O + 0x188, {static_cast<uint8_t>(c.needed), 0xFF, 0xFF, 0xFF});
         h.rdram.write_words(O + 0x190, {c.object_flags});
         h.rdram.write(collect_flag, {c.collect});
-        h.args({P, 0, O}).sets({reg::v0}).call(func_8024E420, {{collect_flag, 1}, {P + 0x78, 12}});
+        h.args({P, 0x77, O}).sets({reg::v0}).call(func_8024E420, {{collect_flag, 1}, {P + 0x78, 12}});
         ASSERT_EQ(count.calls().size(), 1u);
         EXPECT_EQ(count.calls()[0].a, (std::array<uint32_t, 4>{2, 0, 24, count.calls()[0].a[3]}));
         EXPECT_EQ(h.v0(), c.want_action ? 1u : 0u);
@@ -273,6 +276,13 @@ TEST(Group14_113, CollectibleWithACount) {
         EXPECT_EQ(h.rdram.word(P + 0x78), takes ? O : 0u);
         EXPECT_EQ(h.rdram.word(P + 0x80), takes ? O : 0u);
         EXPECT_EQ(file.calls().size(), c.bits != 0 ? 1u : 0u);
+        for (const auto& a : argument.calls()) {
+            EXPECT_EQ(a.a[0], P);
+            EXPECT_EQ(a.a[1], O);
+        }
+        for (const auto& b : bits.calls()) {
+            EXPECT_EQ(b.a[0], O);
+        }
     }
 }
 
@@ -280,7 +290,7 @@ TEST(Group14_113, TouchMarks) {
     for (uint32_t flags : {0u, 2u}) {
         Harness h;
         h.rdram.write_words(O + 0x190, {flags});
-        h.args({P, 0, O}).sets({reg::v0}).call(func_8024F134, {{touch_flag, 1}});
+        h.args({P, own, O}).sets({reg::v0}).call(func_8024F134, {{touch_flag, 1}}); // the object is a2, not a1
         EXPECT_EQ(h.v0(), 0u);
         EXPECT_EQ(h.rdram.byte(touch_flag), flags ? 0u : 1u);
     }

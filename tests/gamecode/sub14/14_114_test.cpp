@@ -72,15 +72,15 @@ TEST(Group14_114, AnimationDisplacementMovesByTheValidParts) {
         float want_x, want_y, want_z;
     };
     const Case cases[] = {
-        {0x00, 100, 200, 300}, {0x08, 103, 200, 305}, {0x40, 103, 196, 305},
-        {0x10, 100, 196, 300}, {0x58, 103, 196, 305},
+        {0x00, 100, 200, 300}, {0x08, 97, 200, 295}, {0x40, 97, 196, 295},
+        {0x10, 100, 196, 300}, {0x58, 97, 196, 295},
     };
     for (const Case& c : cases) {
         Fake<fn::func_80250E54> displacement([&](uint8_t* r, velkor_context* ctx) {
             const uint32_t t = gpr(ctx, reg::a2);
-            sh(r, t, 3);
+            sh(r, t, static_cast<uint16_t>(-3));
             sh(r, t + 2, static_cast<uint16_t>(-4));
-            sh(r, t + 4, 5);
+            sh(r, t + 4, static_cast<uint16_t>(-5));
             set_gpr(ctx, reg::v0, c.flags);
         });
         Harness h;
@@ -354,10 +354,13 @@ TEST(Group14_114, GroundEntryAdjuster) {
         {"0x442 half of the cap", 0x442, 0, 1, 20, 0, 0x442, 4, false},
         {"0x442 backwards", 0x442, 0, -1, 5, 0, 0x442, -1, false},
         {"0x442 at half", 0x442, 0, 2.5f, 5, 0, 0x442, 2.5f, false},
+        {"0x442 standing", 0x442, 0, 0, 5, 0, 0x442, 2.5f, false},
         {"walk raised", 0x04000440, 0, 2, 5, 0, 0x04000440, 5, true},
         {"walk raised to the cap", 0x04000440, 0, 2, 9, 0, 0x04000440, 8, true},
         {"walk on slippery floor", 0x04000440, 0, 2, 5, 19, 0x04000440, 2, true},
         {"walk fast enough", 0x04000440, 0, 6, 5, 0, 0x04000440, 6, true},
+        {"walk from standing", 0x04000440, 0, 0, 5, 0, 0x04000440, 5, true},
+        {"walk backwards", 0x04000440, 0, -1, 5, 0, 0x04000440, -1, true},
         {"unlisted", 0x0400044A, 0, 2, 5, 0, 0x0400044A, 2, false},
     };
     for (const Case& c : cases) {

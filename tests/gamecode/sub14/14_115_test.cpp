@@ -94,7 +94,7 @@ TEST(Group14_115, SquashAndStretch) {
         uint8_t want_k;
         std::array<float, 3> want;
     };
-    // the curve ends at 0x8032DADB: bytes ... 10, 20, 50 (n = 2, 1, 0)
+    // the curve ends at 0x8032DADB: bytes ... 10, 200, 50 (n = 2, 1, 0), unsigned
     const float c_y = 0.5f, c_xz = 0.25f;
     const Case cases[] = {
         {255, false, 255, {7, 7, 7}},
@@ -103,6 +103,7 @@ TEST(Group14_115, SquashAndStretch) {
         {200, true, 199, {1.4f, 0.4f, 1.4f}},
         {1, false, 0, {1 + 50 * c_xz / 100, 1 - 50 * c_y / 100, 1 + 50 * c_xz / 100}},
         {3, false, 2, {1 + 10 * c_xz / 100, 1 - 10 * c_y / 100, 1 + 10 * c_xz / 100}},
+        {2, false, 1, {1 + 200 * c_xz / 100, 1 - 200 * c_y / 100, 1 + 200 * c_xz / 100}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(static_cast<int>(c.k));
@@ -113,7 +114,7 @@ TEST(Group14_115, SquashAndStretch) {
         });
         Harness h;
         player(h);
-        h.rdram.write(0x8032DAD9, {10, 20, 50});
+        h.rdram.write(0x8032DAD9, {10, 200, 50});
         h.rdram.write_f32(0x80336664, c_y);
         h.rdram.write_f32(0x80336668, c_xz);
         for (uint32_t i = 0; i < 3; ++i) {
@@ -264,6 +265,7 @@ TEST(Group14_115, HeatGaugeBySurface) {
         {"0x26 rises", 0, 0x26, 50, 2, 52, false},
         {"0x27 capped", 0, 0x27, 59, 2, 60, false},
         {"low gauge reset first", 0, 0x21, -50, 1, -9, false},
+        {"gauge at the lower limit kept", 0, 0x21, -20, 1, -19, false},
         {"0x22 below 160", 0, 0x22, 150, 9, 159, false},
         {"0x24 reaches 160", 0, 0x24, 150, 10, 160, true},
         {"0x23 hurts", 0, 0x23, 3, 1, 3, true},

@@ -674,6 +674,7 @@ TEST(Group14_120, FlightAlongThePath) {
 TEST(Group14_120, FloorAheadOfAnObject) {
     Callees callees;
     callees.floors = {-42.5f};
+    callees.offset = {-7, 99, -12};
     Harness h;
     put_s16(h, S1 + 0x1C, -0x1234);
     h.rdram.write_f32(S1 + 0x20, 100.25f);
@@ -687,7 +688,7 @@ TEST(Group14_120, FloorAheadOfAnObject) {
     ASSERT_EQ(callees.floor.calls().size(), 1u);
     EXPECT_EQ(callees.floor.calls()[0].f12, 93.25f);
     EXPECT_EQ(callees.floor.calls()[0].f14, 210.0f);
-    EXPECT_EQ(callees.floor.calls()[0].a[2], fb(312.0f));
+    EXPECT_EQ(callees.floor.calls()[0].a[2], fb(288.0f)); // both offsets read as s16
 }
 
 TEST(Group14_120, ArrivalLandingAndSpinner) {

@@ -131,6 +131,7 @@ TEST(Group14_121, MoveWithCollision) {
         {"no floor", 7, 0, 0.0f, 2000.0f, 3, 11.0f},
         {"under a low ceiling", 0, floor_surface, 0.0f, 659.0f, 2, 499.0f},
         {"gap too narrow above the floor", 0, floor_surface, 400.0f, 559.5f, 3, 11.0f},
+        {"gap of exactly 160 above the floor", 0, floor_surface, 400.0f, 560.0f, 2, 400.0f},
         {"floor at the point", 0, floor_surface, 500.0f, 660.0f, 0, 500.0f},
         {"onto the floor", 0, floor_surface, 520.0f, 680.0f, 1, 520.0f},
         {"floor above, gap too narrow", 0, floor_surface, 520.0f, 679.0f, 3, 11.0f},
@@ -193,15 +194,15 @@ TEST(Group14_121, FloorCurrent) {
     put_f32s(h, P + 0x3C, {0.0f, 0.0f, 0.0f});
     h.rdram.write_words(P + 0x68, {floor_surface});
     put_s16_rows<2>(h, floor_surface, {{14, 0x0140}}); // angle 0x4000, speed entry 1
-    put_s16_rows<3>(h, 0x8032DD38, {{7, 12, 9}});
+    put_s16_rows<3>(h, 0x8032DD38, {{7, -12, 9}}); // a signed speed
     h.rdram.write_words(0x8032DDCC, {area});
     cos_sin(h, 0x4000, 0.75f, 0.5f);
     constexpr uint32_t V = 0x80303000;
     put_f32s(h, V, {1.0f, 2.0f, 3.0f});
     h.args({P, V}).call(func_80270500, {{V, 12}});
-    EXPECT_EQ(h.rdram.f32(V), 1.0f + 0.75f * 12.0f);
+    EXPECT_EQ(h.rdram.f32(V), 1.0f + 0.75f * -12.0f);
     EXPECT_EQ(h.rdram.f32(V + 4), 2.0f);
-    EXPECT_EQ(h.rdram.f32(V + 8), 3.0f + 0.5f * 12.0f);
+    EXPECT_EQ(h.rdram.f32(V + 8), 3.0f + 0.5f * -12.0f);
 }
 
 TEST(Group14_121, PullPoints) {
@@ -280,7 +281,7 @@ TEST(Group14_121, TwoPullPointsAndTheDistanceInThreeDimensions) {
     h.rdram.write_words(P + 0x68, {floor_surface});
     h.rdram.write_words(0x8032DDCC, {area});
     h.rdram.write_words(area + 0x2C, {pull_1, pull_2});
-    pull_point(h, pull_1, 300, -1200, 400, 200); // h = 500, d = 1300; a point below the player
+    pull_point(h, pull_1, -300, -1200, -400, 200); // h = 500, d = 1300; a point below the player
     pull_point(h, pull_2, 0, 0, 0, 5);          // at the player: no pull
     const int16_t spin = static_cast<int16_t>(8192000.0f / 2300.0f);
     cos_sin(h, 0, 0.0f, 1.0f);
@@ -291,8 +292,8 @@ TEST(Group14_121, TwoPullPointsAndTheDistanceInThreeDimensions) {
     ASSERT_EQ(angles.fake.calls().size(), 4u);
     EXPECT_EQ(angles.fake.calls()[0].f12, 500.0f);
     EXPECT_EQ(angles.fake.calls()[0].f14, -1200.0f);
-    EXPECT_EQ(angles.fake.calls()[1].f12, 400.0f);
-    EXPECT_EQ(angles.fake.calls()[1].f14, 300.0f);
+    EXPECT_EQ(angles.fake.calls()[1].f12, -400.0f);
+    EXPECT_EQ(angles.fake.calls()[1].f14, -300.0f);
     const float pull = (1.0f - 1300.0f / 2000.0f) * 200.0f;
     EXPECT_EQ(h.rdram.f32(V), pull * 0.5f);
     EXPECT_EQ(h.rdram.f32(V + 8), pull * 0.25f);

@@ -173,6 +173,10 @@ TEST(Group14_122, HoldingAndStandingHandlers) {
         {"standing: gauge full", func_80262080, false, false, 0.0f, 1280, 0, 0, {{plain, 0x08000207, 0}}, 5, fn::count},
         {"standing: gauge below", func_80262080, false, false, 0.0f, 1279, 0, 0, {}, 0, fn::func_80255A34},
         {"standing: the leave check", func_80262080, false, false, 0.0f, 0, 0, 1, {}, 1, fn::count},
+        {"standing: the button before a full gauge", func_80262080, false, false, 0.0f, 1280, 0x0400, 0,
+         {{clean, 0x00020226, 0}}, 5, fn::count},
+        {"standing: a full gauge before the leave check", func_80262080, false, false, 0.0f, 1280, 0, 1,
+         {{plain, 0x08000207, 0}}, 5, fn::count},
         {"stopping: button", func_80262490, false, false, 0.0f, 0, 0x0404, 0, {{clean, 0x00020226, 0}}, 5, fn::count},
         {"stopping: fall", func_80262490, false, false, 0.0f, 0, 0x0004, 0, {{clean, 0x0100088C, 0}}, 5, fn::count},
         {"stopping: the body", func_80262490, false, false, 0.0f, 0, 0x0001, 0, {}, 7, fn::func_8026217C},
@@ -221,6 +225,7 @@ TEST(Group14_122, CommonExits) {
         {0x0412, 7, {{plain, 0x00020226, 0}}, fn::count}, {0x0012, 7, {{plain, 0x0C400201, 0}}, fn::count},
         {0x0002, 7, {{jump, 7, 0}}, fn::count},           {0x0002, 0, {}, fn::func_80252E5C},
         {0x0008, 0, {}, fn::func_80253218},               {0x2000, 0, {{plain, 0x00800380, 0}}, fn::count},
+        {0x2008, 0, {}, fn::func_80253218}, // the step bits before 0x2000
         {0x0000, 0, {}, fn::count},
     };
     for (const Case& c : cases) {
@@ -373,6 +378,11 @@ TEST(Group14_122, SlidingHandler) {
         {"slow: at least 4096", 0x0000, 0, 0, 0, 0, 1, 0.2f, {}, true, 4096},
         {"wall stops it", 0x0000, 0, 0, 0, 0, 2, 8.0f, {}, true, 4096},
         {"slippery floor", 0x0000, 19, 0, 0, 0, 2, 8.0f, {}, true, 0},
+        // Each check in turn: the first that holds is the only one taken.
+        {"slope before the jump", 0x0002, 0, 1, 0, 0, 1, 8.0f, {{plain, 0x00000050, 0}}, false, 0},
+        {"slope before 0x0001", 0x0001, 0, 1, 0, 0, 1, 8.0f, {{plain, 0x00000050, 0}}, false, 0},
+        {"the jump before 0x0001", 0x0003, 0, 0, 0, 0, 1, 8.0f, {}, false, 0},
+        {"0x0001 before 0x8000", 0x8001, 0, 0, 0, 0, 1, 8.0f, {{plain, 0x04000440, 0}}, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -709,6 +719,7 @@ TEST(Group14_122, HangingStep) {
         {"too far above", floor_surface, ceiling_surface, 5, 0.0f, 500.0f, 309.5f, 2},
         {"hangs", floor_surface, ceiling_surface, 5, 0.0f, 500.0f, 330.0f, 0},
         {"hangs at -30", floor_surface, ceiling_surface, 5, 0.0f, 500.0f, 370.0f, 0},
+        {"hangs at 30", floor_surface, ceiling_surface, 5, 0.0f, 500.0f, 310.0f, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -771,6 +782,10 @@ TEST(Group14_122, LetGoAndCameraPoint) {
         EXPECT_EQ(h.rdram.f32(P + 0x4C), 0.0f);
         EXPECT_EQ(h.rdram.f32(P + 0x54), -8.0f);
         EXPECT_EQ(floor.calls()[0].f12, 40.0f);
+        EXPECT_EQ(floor.calls()[0].f14, 200.0f);
+        EXPECT_EQ(floor.calls()[0].a[2], f32_to_bits(300.0f));
+        EXPECT_GE(floor.calls()[0].a[3], floor.calls()[0].sp); // the surface word in the frame
+        EXPECT_LT(floor.calls()[0].a[3], gvda::testing::stack_top);
         EXPECT_EQ(h.rdram.f32(P + 0x40), floor_y < 100.0f ? 100.0f : floor_y);
     }
     for (uint16_t timer : {3, 20}) {
@@ -881,7 +896,8 @@ TEST(Group14_122, MovementChecks) {
         float want_speed;
         uint32_t want;
     };
-    for (const Slow& c : {Slow{0, 10.0f, 0.5f, 5.0f, 0}, Slow{0, 1.0f, 0.98f, 0.98f, 1}, Slow{0, -1.5f, 0.5f, -0.75f, 1}, Slow{1, 1.0f, 0.5f, 1.0f, 0}}) {
+    for (const Slow& c : {Slow{0, 10.0f, 0.5f, 5.0f, 0}, Slow{0, 1.0f, 0.98f, 0.98f, 1}, Slow{0, -1.5f, 0.5f, -0.75f, 1}, Slow{1, 1.0f, 0.5f, 1.0f, 0},
+                          Slow{0, 2.0f, 0.5f, 1.0f, 0}}) { // a square of exactly 1 is not below 1
         SCOPED_TRACE(::testing::Message() << c.leaves << " " << c.speed);
         Callees callees;
         callees.v0[fn::func_80251CFC] = c.leaves;

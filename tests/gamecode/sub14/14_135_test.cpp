@@ -173,7 +173,7 @@ TEST(Group14_135, SequenceAndFlash) {
         uint16_t want_angle;
     };
     for (const Case& c : {Case{2, 1, 5, 1, 0, 0}, Case{0, 1, 3, 1, 4, 1024}, Case{0, 1, 7, 0, 0, 1024}, Case{0, 1, 8, 1, 8, 1024},
-                          Case{0, 0, 3, 0, 3, 1024}}) {
+                          Case{0, 0, 3, 0, 3, 1024}, Case{0, 1, 6, 1, 7, 1024}}) { // 7 is not yet past 7
         SCOPED_TRACE(::testing::Message() << int(c.sequence) << " " << int(c.flash) << " " << int(c.count));
         UpdateFakes fakes;
         Harness h;

@@ -199,12 +199,14 @@ TEST(Group14_136, FixedDistanceMode) {
         float floor, region, distance;
         float want_y;
         bool flag_4000, placed;
+        int16_t water = 300; // the s16 at the player's +0x76
     };
     const Case cases[] = {
         {"mode 3 keeps the step's height", 3, 0.0f, 99.0f, 500.0f, 200.0f, false, false},
         {"region height at the camera", 3, 0.0f, 100.0f, 500.0f, 200.0f, true, false},
         {"mode 8 above the water line", 8, 0.0f, -11000.0f, 500.0f, 420.0f, false, false},
         {"mode 8 over a high floor", 8, 500.0f, -11000.0f, 500.0f, 620.0f, false, false},
+        {"mode 8 under a water line below zero", 8, -500.0f, -11000.0f, 500.0f, -80.0f, false, false, -200},
         {"too far: placed at 800", 3, 0.0f, -11000.0f, 800.5f, 200.0f, false, true},
         {"at 800 stays", 3, 0.0f, -11000.0f, 800.0f, 200.0f, false, false},
     };
@@ -217,7 +219,7 @@ TEST(Group14_136, FixedDistanceMode) {
         Harness h;
         h.rdram.write(cam, {c.mode});
         put_vec(h, cam + 0x10, 1.0f, 2.0f, 3.0f);
-        put_s16(h, 0x8033B170 + 0x76, 300);
+        put_s16(h, 0x8033B170 + 0x76, c.water);
         put_s16(h, flags_a, static_cast<int16_t>(c.flag_4000 ? 0x0101 : 0x4101));
         h.args({cam}).sets({reg::v0}).call(func_80283340, {{cam, 0x40}, {flags_a, 2}});
         EXPECT_EQ(h.v0(), static_cast<uint32_t>(-0x1234));
@@ -335,7 +337,9 @@ TEST(Group14_136, FreeMode) {
         EXPECT_EQ(fakes.prepare_a.calls().size(), 1u);
         ASSERT_GE(call_log().size(), 4u);
         EXPECT_EQ(call_log()[0].callee, fn::func_8028B804);
+        EXPECT_EQ(call_log()[0].a[0], cam);
         EXPECT_EQ(call_log()[1].callee, fn::func_8028BD98);
+        EXPECT_EQ(call_log()[1].a[0], cam);
         EXPECT_EQ(call_log()[2].callee, fn::func_8028B784);
         EXPECT_EQ(call_log()[3].callee, fn::func_8027FC18);
         ASSERT_EQ(fakes.buttons.calls().size(), 1u);
@@ -505,6 +509,22 @@ TEST(Group14_136, PathFocusDepthTestsTheLowerBoundFirst) {
     EXPECT_EQ(h.rdram.f32(cam + 0x18), -220.0f);
 }
 
+// F.y = (target y + 150) + v in single precision: y = -140.20166 and v = 40.1 give 0x424797E6, where
+// y + (150 + v) would give 0x424797E8.
+TEST(Group14_136, PathFocusHeightSumsInItsOrder) {
+    PathFakes fakes;
+    Fake<fn::func_8027FC18> smoothing([](uint8_t* rdram, velkor_context* c) {
+        swc1(rdram, gpr(c, reg::a0), 40.1f);
+        swc1(rdram, gpr(c, reg::a3), 40.1f);
+    });
+    Harness h;
+    path_scene(h, 0, 400.0f);
+    follow(h, 400.0f, -140.20166015625f, 300.0f);
+    put_vec(h, cam + 0x10, 600.0f, 200.0f, 400.0f);
+    h.args({cam, 0x80308800, cam + 0x10}).call(func_80281904, {{cam, 0x40}, {0x80308800, 12}, {0x8033C7E8, 12}});
+    EXPECT_EQ(h.rdram.word(0x80308800 + 4), 0x424797E6u);
+}
+
 TEST(Group14_136, PathSegmentChanges) {
     struct Case {
         const char* name;
@@ -525,6 +545,7 @@ TEST(Group14_136, PathSegmentChanges) {
         PathFakes fakes;
         Harness h;
         path_scene(h, c.index, c.target_x);
+        put_vec(h, path - 24 + 4, -500.0f, 0.0f, 0.0f); // a point before the first: never taken
         put_s16(h, path + 24 * c.index + 0x18, c.has_next);
         put_vec(h, cam + 0x10, 600.0f, 200.0f, 400.0f);
         h.args({cam, 0x80308800, cam + 0x10}).call(func_80281904, {{cam, 0x40}, {0x80308800, 12}, {0x8033C7E8, 12}, {0x8033C7DC, 4}, {flags_b, 2}});

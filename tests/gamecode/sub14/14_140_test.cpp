@@ -55,6 +55,13 @@ TEST(Group14_140, Interpolation) {
     put_vec(h, B, 0.7f, 0.0f, 0.0f);
     h.args({D, A, B, f32_to_bits(1.0f)}).call(func_8028A834, {{D, 12}});
     EXPECT_EQ(h.rdram.f32(D), 0.1f + (0.7f - 0.1f) * 1.0f);
+    // t = 0.45: from + to x t - from x t and from x (1 - t) + to x t each give one ulp more or less.
+    put_vec(h, A, 0.1f, 0.1f, 0.3f);
+    put_vec(h, B, 0.7f, 0.9f, 0.7f);
+    h.args({D, A, B, f32_to_bits(0.45f)}).call(func_8028A834, {{D, 12}});
+    EXPECT_EQ(h.rdram.word(D), 0x3EBD70A3u);
+    EXPECT_EQ(h.rdram.word(D + 4), 0x3EEB851Du);
+    EXPECT_EQ(h.rdram.word(D + 8), 0x3EF5C28Fu);
 }
 
 TEST(Group14_140, PitchYawAndHorizontalDistance) {
@@ -138,6 +145,8 @@ TEST(Group14_140, ShakeUpdate) {
     const Case cases[] = {
         {"shakes and decays", 100, 10, -7, 0.5f, 43, 90, 0x1800},
         {"the float sum truncates", 10, 3, 5, -0.25f, 2, 7, 0x1800},
+        {"a negative sum truncates toward zero", 10, 3, -7, 0.25f, -4, 7, 0x1800},
+        {"a negative amplitude", -100, 10, -7, 0.5f, -57, -90, 0x1800},
         {"decayed to rest resets the phase", 10, 20, 0, 0.5f, 5, 0, 0},
     };
     for (const Case& c : cases) {
@@ -199,6 +208,7 @@ TEST(Group14_140, RollLimit) {
         {"place 130, angle 0x2000: 0", 130, 0x2000, 30, 1, 0, 0},
         {"place 130, angle 0x7FFF: 12240", 130, 0x7FFF, 12200, 1, 0, 12240},
         {"place 225 near", 225, 0, 14300, 1, 799.0f, 14336},
+        {"place 225 near, stepping onto the default limit", 225, 0, 10882, 1, 799.0f, 10922},
         {"place 225 at 800", 225, 0, 11000, 1, 800.0f, 10922},
     };
     for (const Case& c : cases) {

@@ -89,7 +89,8 @@ TEST(Group14_141, FixedPointReportsAChangeOnce) {
         SCOPED_TRACE(s.name);
         h.rdram.write(view, {s.mode});
         h.rdram.write(flags_b, {0x00, 0x03});
-        h.args({view, s32(-1893), 320, 2327}).sets({reg::v0}).call(func_8028D44C, {view_record, fixed_vector, flags});
+        // The s16 point in the low halves: -1893, 320, 2327.
+        h.args({view, 0x1234F89B, 0xABCD0140, 0x56780917}).sets({reg::v0}).call(func_8028D44C, {view_record, fixed_vector, flags});
         EXPECT_EQ(h.v0(), s.want_v0);
         EXPECT_EQ(h.rdram.f32(fixed), -1893.0f);
         EXPECT_EQ(h.rdram.f32(fixed + 4), 320.0f);
@@ -538,7 +539,7 @@ struct SweepKit {
         h.rdram.write_f32(wall + 0x1C, 1.0f);
         h.rdram.write_f32(wall + 0x24, 0.0f);
     }
-    void call() { h.args({view, 0x80320000, 0x80320010, 64}).sets({reg::v0}).call(func_8028F914, {{0x80320010, 2}, flags}); }
+    void call() { h.args({view, 0x80320000, 0x80320010, 0xABCD0040}).sets({reg::v0}).call(func_8028F914, {{0x80320010, 2}, flags}); } // s16 step 64
 };
 
 } // namespace

@@ -442,7 +442,7 @@ TEST(Group14_142, QuarterTurnOrbit) {
     // The camera at yaw a from the home, the subject at b: the orbit goes to b + or - 0x4000,
     // whichever is nearer to a.
     for (const Case& c : {Case{0x1000, 0x0000, 0x4000}, Case{-0x1000, 0x0000, -0x4000}, Case{0x7000, -0x7000, 0x5000},
-                          Case{0x4000, 0x0000, 0x4000}}) {
+                          Case{0x4000, 0x0000, 0x4000}, Case{0x0000, 0x0000, -0x4000}}) { // a tie turns to b - 0x4000
         SCOPED_TRACE(::testing::Message() << c.a << " " << c.b);
         Copy copy;
         std::deque<int16_t> yaws{c.a, c.b};

@@ -190,6 +190,13 @@ TEST(Group14_143, SpawnWithPositionAndAnglesFromStackHalfwords) {
         EXPECT_EQ(h.rdram.word(child + set + 4), 0xFFFF8001u);
         EXPECT_EQ(h.rdram.word(child + set + 8), 7u);
     }
+    // The angle setter takes the s16 low halves of a1-a3.
+    h.args({parent, 0x12343000, 0xABCD9002, 0x00010008}).call(func_8029E96C, {object_pool});
+    for (uint32_t set : {0xC4u, 0xD0u}) {
+        EXPECT_EQ(h.rdram.word(parent + set), 0x3000u);
+        EXPECT_EQ(h.rdram.word(parent + set + 4), 0xFFFF9002u);
+        EXPECT_EQ(h.rdram.word(parent + set + 8), 8u);
+    }
 }
 
 TEST(Group14_143, ScaleAndFlagWriters) {

@@ -173,6 +173,7 @@ TEST(Group14_144, TalkFacingThePlayer) {
         {"ends at once", 3, -6, 0x10, 162, talking, 0, 0, 0, -6, false, false, w(-6)},
         {"waits for the dialog", 3, 6, 0, 162, talking, 0, 0, 3, 6, false, false, 0},
         {"counter past the end", 7, 6, 1, 162, talking, 2, 1, 0, 6, false, false, 0},
+        {"counter 4 is not past the end", 4, 6, 1, 162, talking, 2, 1, 4, 6, false, false, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -274,6 +275,8 @@ TEST(Group14_144, TurningBody) {
         {"turned over", 5, 0, 50, 0xFF01, -1, 9, 30, 0x1100, 100.0f, 49, 0x10001, -1, 0, 75, 3, false, false},
         {"just not over", 5, 0, 50, 0xFF00, -1, 9, 30, 0x1100, 100.0f, 49, 0x10000, -1, 0, 75, 0, false, false},
         {"long turn: a new pause", 5, 0, 50, 4800, -1, 9, 30, 0x1100, 100.0f, 49, 5056, -1, 0, 75, 0, false, false},
+        {"turned to 4999: no pause yet", 5, 0, 50, 4743, -1, 9, 30, 0x1100, 100.0f, 49, 4999, -1, 10, 30, 0, false, false},
+        {"starts turning left", 5, 0, 50, 500, 0, 9, 30, 0x1100, 100.0f, 119, 0, -1, 10, 30, 0, false, false},
         {"time out", 5, 0, 1, 500, -1, 9, 30, 0x1100, 100.0f, 120, 0, -1, 10, 30, 0, false, false},
         {"tick", 5, 0, 50, 500, -1, 30, 30, 0x1100, 100.0f, 49, 756, -1, 31, 30, 0, false, true},
         {"a piece", 5, 0, 50, 500, -1, 50, 30, 0x1100, 100.0f, 49, 756, -1, 1, 75, 0, true, false},

@@ -24,6 +24,7 @@ TEST(Group14_150, WobbleInDoublePrecisionAndRiseOutOfTheBox) {
     };
     const Case cases[] = {
         {"inside the box", 500, 100, 1, 0, false, false, false},
+        {"at the box's height", 100, 100, 1, 0, false, false, false},
         {"left the box", 50, 100, 1, 0, true, true, false},
         {"left the box, no free slot", 50, 100, 0, 0, true, false, false},
         {"hit", 500, 100, 1, 0x8000, false, false, true},
@@ -180,7 +181,7 @@ TEST(Group14_150, Spinner) {
         bool sound;
     };
     for (const Case& c : {Case{1, 10, 256, 1, true}, Case{1, 127, 256, 0, true}, Case{0, 60, 0, 0, false},
-                          Case{0, 61, 0, 1, false}}) {
+                          Case{0, 61, 0, 1, false}, Case{1, 126, 256, 1, true}}) {
         Fake<fn::func_802CA190> sound;
         Fake<fn::func_802A2BC4> spin;
         Harness h;

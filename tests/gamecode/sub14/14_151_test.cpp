@@ -125,6 +125,8 @@ TEST(Group14_151, CarriedPlatform) {
         {"spins up", 2, 0, false, 1, 896, 1000, 128, 0, -100, 0, 2, 1024, 1128, 128, false, false},
         {"spin held", 2, 0, false, 1, 1024, -1024, -128, 0, -100, 0, 2, 1024, -1024, -128, false, false},
         {"lower roll limit", 2, 0, false, 1, 0, -1023, -128, 0, -100, 0, 2, 128, -1151, -128, false, false},
+        {"upper roll limit", 2, 0, false, 1, 0, 1024, 128, 0, -100, 0, 2, 128, 1024, 128, false, false},
+        {"at 300 below the floor", 2, 0, false, 1, 0, 0, 0, -400, -100, 0, 2, 128, 0, 0, false, false},
         {"fallen", 2, 0, false, 1, 0, 0, 0, -401, -100, 0, 3, 128, 0, 0, false, false},
         {"parent done", 3, 0, false, 1, 0, 0, 0, 0, 0, 3, 3, 0, 0, 0, false, true},
     };

@@ -40,7 +40,7 @@ TEST(Group14_152, BurstOfChildren) {
         for (uint32_t i = 0; i < 2; ++i) {
             h.rdram.write_f32(child + 0x260 * i + 0xA4, 10.0f);
         }
-        h.args({c.count, c.model, 0x3F000000, 0xFFFF8001}).call(func_802AE0CC, {{child, 2 * 0x260}});
+        h.args({c.count, c.model, 0x3F000000, 0x12348001}).call(func_802AE0CC, {{child, 2 * 0x260}}); // the s16 0x8001
         ASSERT_EQ(children.fake.calls().size(), c.children) << c.model;
         for (uint32_t i = 0; i < c.children; ++i) {
             const uint32_t kid = child + 0x260 * i;
@@ -182,6 +182,7 @@ TEST(Group14_152, RisingAndSinkingPlatform) {
         {1, 140, false, 0, 1, 105, true, false}, {1, 141, false, 0, 2, 105, true, false},
         {2, 60, false, 0, 2, 100, false, false}, {2, 61, false, 0, 3, 100, false, false},
         {3, 10, false, 0, 3, 95, true, false},   {3, 141, false, 0, 0, 95, true, false},
+        {3, 140, false, 0, 3, 95, true, false},
         {2, 0, false, 3, 2, 100, false, true},
     };
     for (const Case& c : cases) {

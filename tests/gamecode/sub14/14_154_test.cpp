@@ -62,7 +62,7 @@ TEST(Group14_154, SpinFromTheAngleToTheOrigin) {
     h.rdram.write_words(O + 0x110, {0x00004000}); // s16 +0x112 = 0x4000: a = 0xC000
     plant_sine(h, 0xC000, -0.5f);
     h.rdram.plant_table<float>(0x80387000 + 4 * (0xC000 >> 4), {0.75f});
-    h.args({child, static_cast<uint32_t>(-100)}).call(func_802B6E40, {object_pool});
+    h.args({child, 0x1234FF9C}).call(func_802B6E40, {object_pool}); // the s16 -100
     EXPECT_EQ(static_cast<int32_t>(h.rdram.word(child + 0x114)), -75);
     EXPECT_EQ(static_cast<int32_t>(h.rdram.word(child + 0x11C)), -50);
 }
@@ -72,8 +72,8 @@ TEST(Group14_154, TimedDrive) {
         int32_t timer;
         int32_t want_speed; // -1: table ended
     };
-    // Rows {1, 3, 10}, {0, 2, 20}, then the end.
-    const Case cases[] = {{4, 15}, {9, 0}, {10, 0}, {15, 10}, {19, 18}, {20, -1}};
+    // Rows {1, 3, 10}, {0, 2, 20}, {-1, 4, 30} (a kind below 0 counts up too), then the end.
+    const Case cases[] = {{4, 15}, {9, 0}, {10, 0}, {15, 10}, {19, 18}, {20, 0}, {25, 20}, {30, -1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.timer);
         Fake<fn::func_8029F95C> find{[](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, child); }};
@@ -82,7 +82,7 @@ TEST(Group14_154, TimedDrive) {
         Fake<fn::func_8029FEA4> hold;
         Harness h;
         setup(h);
-        put_s16_rows<3>(h, 0x80330480, {{1, 3, 10}, {0, 2, 20}, {5, 5, 0}});
+        put_s16_rows<3>(h, 0x80330480, {{1, 3, 10}, {0, 2, 20}, {-1, 4, 30}, {5, 5, 0}});
         action(h, O, 5, c.timer);
         h.rdram.write_words(O + 0x114, {7, 7, 7});
         h.rdram.write_words(O + 0xD0, {9, 9, 9});
@@ -218,6 +218,7 @@ TEST(Group14_154, SightBits) {
         {"near the origin", -0x6000, 0x3000, 600.0f, 799.0f, 600.0f, 0x10},
         {"at 1000 from the origin", -0x6000, 0x3000, 600.0f, 800.0f, 600.0f, 0x00},
         {"player near", -0x6000, 0x3000, 3000.0f, 4000.0f, 499.0f, 0x08},
+        {"player at the sight distance", -0x6000, 0x3000, 3000.0f, 4000.0f, 500.0f, 0x00},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

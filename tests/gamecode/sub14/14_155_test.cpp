@@ -38,6 +38,7 @@ TEST(Group14_155, Launches) {
     const Case cases[] = {
         {func_802B84AC, {0.55f, 0.3f, 0.25f}, 5, 80.0f, 10.0f, 1.25f, -1.0f},
         {func_802B84AC, {0.05f, 0.7f, 0.5f}, 0, 20.0f, 10.0f, 1.5f, -1.0f},
+        {func_802B84AC, {0.05f, 0.5f, 0.5f}, 0, 20.0f, 10.0f, 1.5f, -1.0f}, // odds equal to the draw: low
         {func_802B85B0, {0.99f}, 9, 10.0f, 0.0f, 7.0f, 3.0f}, // gravity left alone
     };
     for (const Case& c : cases) {
@@ -280,7 +281,8 @@ TEST(Group14_155, TheSwingStepMovesOnOnTheFrameThatCompletesTheHalfTurn) {
         action(h, O, 2, c.timer);
         h.rdram.write_words(O + 0xF8, {9});
         h.rdram.write_f32(O + 0xB0, 5.0f);
-        h.args({static_cast<uint32_t>(c.next), static_cast<uint32_t>(c.speed)}).call(func_802B9AF8, {object_pool});
+        h.args({static_cast<uint32_t>(c.next), 0xABCD0000u | (static_cast<uint32_t>(c.speed) & 0xFFFF)}) // the s16 speed
+            .call(func_802B9AF8, {object_pool});
         EXPECT_EQ(h.rdram.f32(O + 0xB0), 0.0f);
         EXPECT_EQ(h.rdram.word(O + 0x114), static_cast<uint32_t>(c.speed));
         EXPECT_EQ(h.rdram.word(O + 0x14C), c.moves ? static_cast<uint32_t>(c.next) : 2u);

@@ -162,6 +162,7 @@ TEST(Group14_156, GuardingObject) {
         {"sounding frame", 1, 0, 100, 0, 0, 2, true},
         {"far, animation running", 0, 0, 501, 0, 0, 2, false},
         {"far, animation ended", 0, 1, 501, 0, 0, 4, false},
+        {"at 500, animation ended", 0, 1, 500, 0, 0, 2, false},
         {"hit while the player has flag 4", 0, 0, 100, 0x8000, 0x4, 5, false},
         {"hit without it", 0, 0, 100, 0x8000, 0x3, 2, false},
         {"the flag without a hit", 0, 0, 100, 0, 0x4, 2, false},

@@ -18,6 +18,7 @@ TEST(Group14_157, Fleeing) {
     const Case cases[] = {
         {"fleeing", 1, 3, 500, 400, 1}, {"far enough", 1, 3, 500, 551, 0},
         {"rival near at the start", 1, 0, 999, 400, 5}, {"rival near later is not seen", 1, 2, 999, 400, 1},
+        {"at the calm ring", 1, 3, 500, 550, 1}, {"rival at 1000 is not near", 1, 0, 1000, 400, 1},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -59,6 +60,7 @@ TEST(Group14_157, Wandering) {
         {"player away", 3, 2000, 50, 0, 9}, {"player between the rings", 3, 651, 50, 0, 1},
         {"player at the outer ring", 3, 650, 50, 0, 9}, {"player close", 3, 349, 50, 0, 2},
         {"both far from home", 3, 5000, 50, 1, 9},
+        {"player at 1000", 3, 1000, 50, 0, 9}, {"player at the inner ring", 3, 350, 50, 0, 9},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -140,14 +142,14 @@ TEST(Group14_157, PulseAgainstADoubleReference) {
     for (float n : {1.0f, -1.0f, 0.3f}) {
         Harness h;
         setup(h);
-        h.rdram.write_f64(0x80337D20, 0.01);
+        h.rdram.write_f64(0x80337D20, 0.03); // 0.075 rounded to single for k shows in x and z
         h.rdram.write_f64(0x80337D28, 0.4);
         h.rdram.write_f64(0x80337D30, 0.6);
         plant_sine(h, 0x1230, n);
         h.rdram.write_words(O + 0xF4, {0x00001230});
         h.rdram.write_words(O + 0xD4, {0x100});
         h.float_args(2.5f).call(func_802C2CE8, {object_pool});
-        const double k = static_cast<float>(0.01 * 2.5);
+        const double k = static_cast<float>(0.03 * 2.5);
         EXPECT_EQ(h.rdram.f32(O + 0x2C), static_cast<float>(((n + 1.0) * 0.5 * 0.4 + 1.0) * k)) << n;
         EXPECT_EQ(h.rdram.f32(O + 0x30), static_cast<float>(((1.0 - n) * 0.25 + 0.5) * k)) << n;
         EXPECT_EQ(h.rdram.f32(O + 0x34), static_cast<float>(((n + 1.0) * 0.5 * 0.6 + 1.0) * k)) << n;
@@ -172,7 +174,7 @@ TEST(Group14_157, GrowingObject) {
     };
     for (const Case& c : {Case{0, 7, 500, 0, 0, 0, false}, Case{0, 7, 100, 1, 0, 0, false},
                           Case{1, 30, 100, 1, 30, 0, true}, Case{1, 59, 100, 1, 59, 0, true},
-                          Case{1, 60, 100, 1, 60, 1, true}}) {
+                          Case{1, 60, 100, 1, 60, 1, true}, Case{0, 7, 200, 0, 0, 0, false}}) { // at the range: waits
         Fake<fn::func_802A184C> home;
         Fake<fn::func_8029F430> scale;
         Fake<fn::func_802CA190> sound;

@@ -44,6 +44,8 @@ TEST(Group14_158, TurningApproacher) {
         {"shown, near", 1, 3, 12, 0, 999, 0, 7, 1, 2, 180, false, true, false},
         {"approach before the line", 2, 3, 12, 0, 0, 150, 100, 1, 2, 100, false, false, false},
         {"approach fading", 2, 3, 12, 0, 0, 50, 100, 1, 2, 80, false, false, false},
+        {"approach at the line", 2, 3, 12, 0, 0, 100, 100, 1, 2, 100, false, false, false},
+        {"approach nearly faded", 2, 3, 12, 0, 0, 50, 21, 1, 2, 1, false, false, false},
         {"approach faded out", 3, 3, 12, 0, 0, 50, 20, 1, 3, 0, false, false, false},
         {"approach reset", 2, 3, 12, 0, 0, 150, 100, 9, 1, 100, false, false, false},
     };
@@ -210,14 +212,14 @@ TEST(Group14_158, ManualRotation) {
         bool resets;
         std::array<int32_t, 3> want_angles;
     };
-    // Record: angles (4, -1, -2), speeds (10, 20, -30); object angles start at (100, 200, 300).
-    for (const Case& c : {Case{1, true, {100, 200, 300}}, Case{2, false, {16384, -4096, -8192}},
-                          Case{3, false, {110, 220, 270}}, Case{0, false, {100, 200, 300}}}) {
+    // Record: angles (-4, -1, -2), speeds (-10, -20, -30), all s16; object angles start at (100, 200, 300).
+    for (const Case& c : {Case{1, true, {100, 200, 300}}, Case{2, false, {-16384, -4096, -8192}},
+                          Case{3, false, {90, 180, 270}}, Case{0, false, {100, 200, 300}}}) {
         Fake<fn::func_8029E96C> angles;
         Harness h;
         setup(h);
-        h.rdram.write(0x8033D2D0, {0x00, static_cast<uint8_t>(c.mode), 0x00, 0x04, 0xFF, 0xFF, 0xFF, 0xFE,
-                                   0x00, 10, 0x00, 20, 0xFF, 0xE2});
+        h.rdram.write(0x8033D2D0, {0x00, static_cast<uint8_t>(c.mode), 0xFF, 0xFC, 0xFF, 0xFF, 0xFF, 0xFE,
+                                   0xFF, 0xF6, 0xFF, 0xEC, 0xFF, 0xE2});
         h.rdram.write_words(O + 0xD0, {100, 200, 300});
         h.rdram.write_words(O + 0x114, {1, 2, 3});
         h.call(func_802C5DC0, {object_pool});
@@ -228,8 +230,8 @@ TEST(Group14_158, ManualRotation) {
         for (uint32_t i = 0; i < 3; ++i) {
             EXPECT_EQ(static_cast<int32_t>(h.rdram.word(O + 0xD0 + 4 * i)), c.want_angles[i]) << c.mode << " " << i;
         }
-        EXPECT_EQ(h.rdram.word(O + 0x114), 10u);
-        EXPECT_EQ(h.rdram.word(O + 0x118), 20u);
+        EXPECT_EQ(static_cast<int32_t>(h.rdram.word(O + 0x114)), -10);
+        EXPECT_EQ(static_cast<int32_t>(h.rdram.word(O + 0x118)), -20);
         EXPECT_EQ(static_cast<int32_t>(h.rdram.word(O + 0x11C)), -30);
     }
 }

@@ -200,7 +200,9 @@ TEST(Group14_162, WrapScroll) {
         int16_t want;
     };
     for (const Case& c : {Case{1000, 30, true, 6}, Case{-1000, -30, true, -6}, Case{1000, 30, false, 1000},
-                          Case{1030, 30, false, 6}, Case{-1023, 0, true, -1023}, Case{-1024, 0, true, 0}}) {
+                          Case{1030, 30, false, 6}, Case{-1023, 0, true, -1023}, Case{-1024, 0, true, 0},
+                          Case{1024, 0, true, 0}, Case{1023, 0, true, 1023},
+                          Case{32760, 30, true, -31722}}) { // the sum is cut to s16 before the wrap
         Harness h;
         constexpr uint32_t values = 0x80300000;
         put_s16(h, values, c.step);

@@ -65,7 +65,7 @@ TEST(Group14_163, TextPrinterGoldenWords) {
     }
     h.rdram.plant_table<uint8_t>(0x80331370, {7, 6});
     put_text(h, text, {0x00, 0x9E, 0xF0, 0x01, 0xF1, 0xFF, 0x00});
-    h.args({10, 3, text}).call(func_802D7E88, {list_range, {head, 4}});
+    h.args({0xAB00000A, 0xCD000003, text}).call(func_802D7E88, {list_range, {head, 4}}); // s16 x 10, y 3
     ASSERT_EQ(segments.fake.calls().size(), 1u);
     EXPECT_EQ(segments.fake.calls()[0].a[0], 0x0700B840u);
     const auto glyph = [](uint32_t texture, uint32_t w0, uint32_t w1) {
@@ -116,6 +116,8 @@ TEST(Group14_163, CursorSteps) {
         {"held ten frames", 1, 0, -61, 2, 10, 1, 1, 0, 8, false},
         {"right in a horizontal menu", 2, 61, 0, 0, 0, 1, 2, 2, 1, true},
         {"left", 2, -61, 0, 0, 0, 2, 1, 1, 1, true},
+        {"60 is not enough sideways", 2, 60, 0, 0, 0, 2, 2, 0, 0, false},
+        {"-60 is not enough sideways", 2, -60, 0, 0, 0, 2, 2, 0, 0, false},
         {"released", 1, 0, 0, 2, 7, 2, 2, 0, 0, false},
     };
     for (const Case& c : cases) {
@@ -244,20 +246,20 @@ TEST(Group14_163, DialogBoxGoldenWords) {
         return head_words;
     };
     const Case cases[] = {
-        {"dark box opening", 0, 0, with({{0x01000040, 0x00A04320}, {0x01000040, 0x00B03F00}, {0x01000040, 0x00C042B4}, {0xFB000000, 0x00000096}})},
-        {"dark box closing", 0, 3, with({{0x01000040, 0x00A04320}, {0x01000040, 0x00B03F00}, {0x01000040, 0x00C042B4}, {0xFB000000, 0x00000096}})},
-        {"dark box open", 0, 1, with({{0x01000040, 0x00A04320}, {0xFB000000, 0x00000096}})},
-        {"light box opening", 1, 0, with({{0x01000040, 0x00A04320}, {0x01000040, 0x00A04100}, {0x01000040, 0x00B03F00}, {0xFB000000, 0xFFFFFF96}})},
-        {"light box open", 1, 2, with({{0x01000040, 0x00A04320}, {0xFB000000, 0xFFFFFF96}})},
-        {"other kind", 2, 0, with({{0x01000040, 0x00A04320}})},
+        {"dark box opening", 0, 0, with({{0x01000040, 0x00A0C320}, {0x01000040, 0x00B03F00}, {0x01000040, 0x00C042B4}, {0xFB000000, 0x00000096}})},
+        {"dark box closing", 0, 3, with({{0x01000040, 0x00A0C320}, {0x01000040, 0x00B03F00}, {0x01000040, 0x00C042B4}, {0xFB000000, 0x00000096}})},
+        {"dark box open", 0, 1, with({{0x01000040, 0x00A0C320}, {0xFB000000, 0x00000096}})},
+        {"light box opening", 1, 0, with({{0x01000040, 0x00A0C320}, {0x01000040, 0x00A04100}, {0x01000040, 0x00B03F00}, {0xFB000000, 0xFFFFFF96}})},
+        {"light box open", 1, 2, with({{0x01000040, 0x00A0C320}, {0xFB000000, 0xFFFFFF96}})},
+        {"other kind", 2, 0, with({{0x01000040, 0x00A0C320}})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         Matrices matrices;
         Harness h;
         start_list(h);
-        put_s16(h, record + 6, 160);
-        put_s16(h, record + 8, 40);
+        put_s16(h, record + 6, -160); // s16 x and y
+        put_s16(h, record + 8, -40);
         h.rdram.write(0x80331480, {c.kind});
         h.rdram.write(0x80331470, {c.state});
         h.rdram.write_f32(0x80331474, 22.5f);
@@ -268,7 +270,7 @@ TEST(Group14_163, DialogBoxGoldenWords) {
         h.args({record, 0x103}).call(func_802D8E2C, {list_range, {head, 4}});
         EXPECT_EQ(emitted(h), c.want);
         ASSERT_GE(matrices.translate.calls().size(), 2u);
-        EXPECT_EQ(matrices.translate.calls()[0].a, (std::array<uint32_t, 4>{2, f32_to_bits(160.0f), f32_to_bits(40.0f), 0}));
+        EXPECT_EQ(matrices.translate.calls()[0].a, (std::array<uint32_t, 4>{2, f32_to_bits(-160.0f), f32_to_bits(-40.0f), 0}));
         EXPECT_EQ(matrices.translate.calls().back().a, (std::array<uint32_t, 4>{1, f32_to_bits(-7.0f), f32_to_bits(5.0f), 0}));
         const auto& last_scale = matrices.scale.calls().back();
         EXPECT_EQ(last_scale.a, (std::array<uint32_t, 4>{2, f32_to_bits(1.1f), f32_to_bits(static_cast<float>(3 / 5.0 + 0.25)), f32_to_bits(1.0f)}));
@@ -325,19 +327,19 @@ TEST(Group14_163, CaptionFades) {
         put_s16(h, 0x8033160C, static_cast<int16_t>(c.alpha));
         put_s16(h, 0x80331614, c.duration);
         put_s16(h, 0x80331618, c.frames);
-        put_s16(h, 0x803613FA, 160);
-        put_s16(h, 0x803613FC, 30);
+        put_s16(h, 0x803613FA, -20); // s16 x and y
+        put_s16(h, 0x803613FC, -30);
         h.rdram.write_words(0x803315E4 + 8, {text});
         h.call(func_802DAB58, {list_range, {head, 4}, {0x8033160C, 0x10}});
         EXPECT_EQ(emitted(h), (Words{{0x06000000, 0x02011CC8}, {0xFB000000, 0xFFFFFF00u | (c.alpha & 0xFF)}, {0x06000000, 0x02011D50}}));
         EXPECT_EQ(projection.calls().size(), 1u);
         ASSERT_EQ(centre.calls().size(), 1u);
-        EXPECT_EQ(centre.calls()[0].a[0], 160u);
+        EXPECT_EQ(centre.calls()[0].a[0], static_cast<uint32_t>(-20));
         EXPECT_EQ(centre.calls()[0].a[1], text);
         EXPECT_EQ(centre.calls()[0].a[2], f32_to_bits(10.0f));
         ASSERT_EQ(print.calls().size(), 1u);
         EXPECT_EQ(print.calls()[0].a[0], 77u);
-        EXPECT_EQ(print.calls()[0].a[1], 210u);
+        EXPECT_EQ(print.calls()[0].a[1], 270u);
         EXPECT_EQ(print.calls()[0].a[2], text);
         EXPECT_EQ(static_cast<int16_t>(h.rdram.half(0x80331610)), c.want_index);
         EXPECT_EQ(static_cast<int16_t>(h.rdram.half(0x80331618)), c.want_frames);
@@ -362,6 +364,7 @@ TEST(Group14_163, DialogIdScreenGoldenWords) {
     const Case cases[] = {
         {0, 90, 1, 10, 5}, {19, 90, 20, 100, 5}, {20, 90, 21, 90, 5}, {250, 90, 251, 90, 5},
         {251, 90, 252, 80, 5}, {271, 90, 0, 0, -1},
+        {270, 90, 271, 80, 5}, {20, 0x015A, 21, 0x015A, 5}, // 270 is not past 270; the colours take the alpha's low byte
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.frames);
@@ -435,7 +438,7 @@ TEST(Group14_163, TwoOptionMenuGoldenWords) {
         start_list(h);
         plant_menu_texts(h);
         h.rdram.write(index, {chosen});
-        h.args({100, 50, index, 40}).call(func_802DBB24, {list_range, {head, 4}});
+        h.args({0x12340064, 0x56780032, index, 0x9ABC0028}).call(func_802DBB24, {list_range, {head, 4}}); // s16 100, 50, 40
         ASSERT_EQ(fakes.cursor.calls().size(), 1u);
         EXPECT_EQ(fakes.cursor.calls()[0].a, (std::array<uint32_t, 4>{2, index, 1, 2}));
         const float cursor_x = static_cast<float>(100 + (chosen - 1) * 40);
@@ -467,7 +470,7 @@ TEST(Group14_163, ThreeOptionMenuGoldenWords) {
         start_list(h);
         plant_menu_texts(h);
         h.rdram.write(index, {chosen});
-        h.args({99, 93, index, 15}).call(func_802DBE68, {list_range, {head, 4}});
+        h.args({0x12340063, 0x5678005D, index, 0x9ABC000F}).call(func_802DBE68, {list_range, {head, 4}}); // s16 99, 93, 15
         ASSERT_EQ(fakes.cursor.calls().size(), 1u);
         EXPECT_EQ(fakes.cursor.calls()[0].a, (std::array<uint32_t, 4>{1, index, 1, 3}));
         EXPECT_EQ(emitted(h), (Words{{0x06000000, 0x02011CC8}, {0xFB000000, 0xFFFFFFC8}, {0x06000000, 0x02011D50},

@@ -83,7 +83,7 @@ TEST(Group14_170, NoParticlesStillMovesTheAnchor) {
 
 TEST(Group14_170, GroundParticles) {
     for (uint32_t counter : {8u, 9u}) {
-        // Slot 0 near and at frame 5, slot 1 near at frame 2, slot 2 far (respawned).
+        // Slot 0 near and at frame 5, slot 1 near at frame 4 (5 is the last), slot 2 far (respawned).
         Fake<fn::func_802DFD50> near([](uint8_t*, velkor_context* c) { returns(c, gpr(c, reg::a0) < 2 ? 1 : 0); });
         int32_t offsets[] = {-1500, 1200};
         int next = 0;
@@ -96,21 +96,21 @@ TEST(Group14_170, GroundParticles) {
         h.rdram.write_words(0x8032D5D4, {counter});
         h.rdram.write_f32(0x803382C0, 20000.0f);
         plant_slot(h, 0, 0, 5, 0, 0, 0);
-        plant_slot(h, 1, 0, 2, 0, 0, 0);
+        plant_slot(h, 1, 0, 4, 0, 0, 0);
         plant_slot(h, 2, 0, 3, 0, 0, 0);
         constexpr uint32_t point = 0x80320000;
-        h.rdram.write(point, {0x03, 0xE8, 0x00, 0x00, 0xF8, 0x30}); // (1000, 0, -2000)
+        h.rdram.write(point, {0xFC, 0x18, 0x00, 0x00, 0xF8, 0x30}); // (-1000, 0, -2000)
         h.args({point}).call(func_802DFE80, {{entries, 3 * entry_size}});
         const bool step = counter % 4 == 0;
         EXPECT_EQ(h.rdram.half(slot(0) + 2), step ? 0u : 5u);
-        EXPECT_EQ(h.rdram.half(slot(1) + 2), step ? 3u : 2u);
-        EXPECT_EQ(near.calls()[0].a, (std::array<uint32_t, 4>{0, 1000, 0xFFFFF830, 3000}));
-        EXPECT_EQ(word_s(h, slot(2) + 4), 1000 - 1500);
+        EXPECT_EQ(h.rdram.half(slot(1) + 2), step ? 5u : 4u);
+        EXPECT_EQ(near.calls()[0].a, (std::array<uint32_t, 4>{0, 0xFFFFFC18, 0xFFFFF830, 3000}));
+        EXPECT_EQ(word_s(h, slot(2) + 4), -1000 - 1500);
         EXPECT_EQ(word_s(h, slot(2) + 12), -2000 + 1200);
         EXPECT_EQ(word_s(h, slot(2) + 8), -321);
         EXPECT_EQ(h.rdram.half(slot(2) + 2), 4u);
         EXPECT_EQ(h.rdram.byte(slot(2)), 1u);
-        EXPECT_EQ(floor.calls()[0].f12, -500.0f);
+        EXPECT_EQ(floor.calls()[0].f12, -2500.0f);
         EXPECT_EQ(floor.calls()[0].f14, 20000.0f);
         EXPECT_EQ(floor.calls()[0].a[2], f32_to_bits(-800.0f));
     }
@@ -122,17 +122,17 @@ TEST(Group14_170, SlotNearTheCentre) {
         int32_t y;
         uint32_t want;
     };
-    for (const Case& c : {Case{1, 1600, 1}, Case{1, 1601, 0}, Case{0, 0, 0}}) {
+    for (const Case& c : {Case{1, 1400, 1}, Case{1, 1401, 0}, Case{0, 0, 0}}) { // the centre's y -100, + 1500
         Fake<fn::func_802DFD50> near([&](uint8_t*, velkor_context* ctx) { returns(ctx, c.near); });
         Harness h;
         h.rdram.write_words(0x80361400, {entries});
         put_s16(h, 0x80361422, -10);
-        put_s16(h, 0x80361424, 100);
-        put_s16(h, 0x80361426, 20);
+        put_s16(h, 0x80361424, -100);
+        put_s16(h, 0x80361426, -20);
         plant_slot(h, 4, 1, 0, 0, c.y, 0);
         h.args({4}).sets({reg::v0}).call(func_802E0E24);
         EXPECT_EQ(h.v0(), c.want);
-        EXPECT_EQ(near.calls()[0].a, (std::array<uint32_t, 4>{4, 0xFFFFFFF6, 20, 1000}));
+        EXPECT_EQ(near.calls()[0].a, (std::array<uint32_t, 4>{4, 0xFFFFFFF6, 0xFFFFFFEC, 1000}));
     }
 }
 
@@ -148,7 +148,7 @@ TEST(Group14_170, OffsetRotationAgainstAFloatReference) {
             table[i] = static_cast<float>(std::sin(static_cast<double>(i) * 2.0 * M_PI / 4096.0));
         }
         h.rdram.plant_table<float>(0x80386000, std::span<const float>(table));
-        const int16_t in[3][3] = {{100, 0, 0}, {0, 100, 0}, {30, -40, 50}};
+        const int16_t in[3][3] = {{100, 0, 0}, {0, 100, 0}, {-30, -40, -50}};
         const uint32_t at[3] = {0x80320000, 0x80320010, 0x80320020};
         for (int v = 0; v < 3; ++v) {
             for (int k = 0; k < 3; ++k) {

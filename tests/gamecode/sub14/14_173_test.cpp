@@ -188,7 +188,11 @@ TEST(Group14_173, WalkerLightsItsFuse) {
     const Case cases[] = {{1, 1, true, true}, {1, 0, true, false}, {0, 1, false, false}, {2, 1, false, false}, {1, 2, true, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.near << " " << c.in_front);
-        Fake<fn::func_802E4E90> move{[](uint8_t*, velkor_context* ctx) { returns(ctx, 0x0000F001); }};
+        float seen = -1.0f; // the speed the ground step moves by
+        Fake<fn::func_802E4E90> move{[&seen](uint8_t* rdram, velkor_context* ctx) {
+            seen = lwc1(rdram, O + 0xB8);
+            returns(ctx, 0x0000F001);
+        }};
         Fake<fn::func_802E53F4> near{[&c](uint8_t*, velkor_context* ctx) { returns(ctx, c.near); }};
         Fake<fn::func_802E55D0> front{[&c](uint8_t*, velkor_context* ctx) { returns(ctx, c.in_front); }};
         Fake<fn::func_802E5A80> floor_kind;
@@ -202,6 +206,7 @@ TEST(Group14_173, WalkerLightsItsFuse) {
         h.rdram.write_words(O + 0x160, {0x5000});
         h.rdram.write_words(0x80361450, {0x80302000});
         h.call(func_802E6CF0, {object_pool});
+        EXPECT_EQ(seen, 5.0f);
         EXPECT_EQ(h.rdram.f32(O + 0xB8), 5.0f);
         expect_args(near.calls(), {{O, f32_to_bits(1.5f), f32_to_bits(-2.5f), f32_to_bits(3.5f), 400}});
         if (c.asks_angle) {
@@ -258,6 +263,7 @@ TEST(Group14_173, FusedWalker) {
         {0, 0, 1, 0, -1, false, false},  {1, 0, 0, 0, 0, false, false},  {1, 1, 2, 0, 1, false, false},
         {1, 2, 1, 0, 2, true, true},     {1, 3, 1, 7, 3, false, true},   {1, 4, 1, 8, -1, true, true},
         {1, 0, 1, 120, 0, true, true},   {1, 0, 1, 121, 0, false, true}, {1, 0, 1, 122, 0, true, true},
+        {1, 0, 1, 3, 0, false, true}, // any of the bits 7 set: no spawn
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.sub << " " << c.burned);

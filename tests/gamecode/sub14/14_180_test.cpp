@@ -235,7 +235,8 @@ TEST(Group14_180, SmallRoutines) {
         }
     }
     for (int32_t f4 : {0, 1, 2}) {
-        Fake<fn::func_802E4E90> ground;
+        float seen = -1.0f; // the speed the ground step moves by
+        Fake<fn::func_802E4E90> ground{[&seen](uint8_t* rdram, velkor_context*) { seen = lwc1(rdram, O + 0xB8); }};
         Fake<fn::func_802AB558> number;
         Harness h;
         setup(h);
@@ -245,6 +246,7 @@ TEST(Group14_180, SmallRoutines) {
         h.call(func_802F8A34, {object_pool});
         EXPECT_EQ(h.rdram.f32(O + 0xB8), 0.0f);
         EXPECT_EQ(ground.calls().size(), 1u);
+        EXPECT_EQ(seen, 0.0f);
         ASSERT_EQ(number.calls().size(), f4 == 1 ? 1u : 0u);
         if (f4 == 1) {
             EXPECT_EQ(number.calls()[0].a[0], 7u);
@@ -263,7 +265,8 @@ TEST(Group14_180, WalkingAction) {
     const Case cases[] = {{0, 0, 0, true, true}, {1, 15, 0, false, true}, {1, 14, 1, false, false}, {2, 16, 0, false, false}};
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.timer << " " << c.frame << " " << c.reached);
-        Fake<fn::func_802E4E90> ground;
+        float seen = -1.0f; // the speed the ground step moves by
+        Fake<fn::func_802E4E90> ground{[&seen](uint8_t* rdram, velkor_context*) { seen = lwc1(rdram, O + 0xB8); }};
         Fake<fn::func_8029F464> animation;
         Fake<fn::func_8029000C> model;
         Fake<fn::func_8029E530> turn{[](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, 0x1500); }};
@@ -278,6 +281,7 @@ TEST(Group14_180, WalkingAction) {
         h.rdram.write_f32(O + 0x164, 11.0f);
         h.rdram.write_f32(O + 0x16C, 13.0f);
         h.call(func_802F93A8, {object_pool});
+        EXPECT_EQ(seen, 10.0f);
         ASSERT_GE(animation.calls().size(), 1u);
         EXPECT_EQ(animation.calls()[0].a[0], 1u);
         EXPECT_EQ(model.calls().size(), c.model ? 1u : 0u);

@@ -316,7 +316,7 @@ TEST(Group14_181, ReturnsToItsPlacementPoint) {
         Harness h;
         setup(h);
         constexpr uint32_t point = 0x80300000;
-        put_s16_rows<4>(h, point, {{0, -5, 70, 800}});
+        put_s16_rows<4>(h, point, {{0, -5, -70, -800}}); // s16 coordinates
         h.rdram.write_f32(0x80338BF8, 3000.0f);
         h.rdram.write_words(O + 0x14C, {0, static_cast<uint32_t>(c.triggered)});
         h.rdram.write_words(O + 0xFC, {point});
@@ -328,8 +328,8 @@ TEST(Group14_181, ReturnsToItsPlacementPoint) {
         EXPECT_EQ(h.rdram.word(O + 0x150), static_cast<uint32_t>(c.want_triggered));
         EXPECT_EQ(h.rdram.f32(O + 0xA0), c.placed ? -5.0f : 1.0f);
         if (c.placed) {
-            EXPECT_EQ(h.rdram.f32(O + 0xA4), 70.0f);
-            EXPECT_EQ(h.rdram.f32(O + 0xA8), 800.0f);
+            EXPECT_EQ(h.rdram.f32(O + 0xA4), -70.0f);
+            EXPECT_EQ(h.rdram.f32(O + 0xA8), -800.0f);
         }
     }
 }
@@ -366,6 +366,7 @@ TEST(Group14_181, LiftTiming) {
         float want_rise;
         int32_t want_timer;
         bool moves, random;
+        int16_t second_wait = 40;
     };
     // mode 1's row: {12, 40}, {-7, -1}; vertical speed 3.0 before
     const Case cases[] = {
@@ -373,6 +374,7 @@ TEST(Group14_181, LiftTiming) {
         {50, 51, 0, 0, 0, 50, 3.0f, 51, true, false},
         {50, 51, 1, 0, 1, 77, -7.0f, 0, true, true},
         {50, 51, 1, 1, 0, 40, 12.0f, 0, true, false},
+        {50, 51, 1, 1, 0, 0, 12.0f, 0, true, false, 0}, // a wait of 0 is not negative: no random wait
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.timer << " " << c.arrives << " " << c.pair);
@@ -382,7 +384,7 @@ TEST(Group14_181, LiftTiming) {
         Harness h;
         setup(h);
         put_s16(h, 0x8036125A, 1);
-        put_s16_rows<4>(h, 0x80332AC0, {{99, 99, 99, 99}, {12, 40, -7, -1}});
+        put_s16_rows<4>(h, 0x80332AC0, {{99, 99, 99, 99}, {12, c.second_wait, -7, -1}});
         action(h, O, 0, c.timer);
         h.rdram.write_words(O + 0xF4, {0x41200000, c.pair, static_cast<uint32_t>(c.wait)});
         h.rdram.write_f32(O + 0x168, 500.0f);
@@ -426,6 +428,10 @@ TEST(Group14_181, CounterLogic) {
         {0x1, 3, 30, 2, 3, 9, 30, false, true},
         {0x1, 3, 29, 2, 3, 9, 29, false, false},
         {0x1, 1, 29, 2, 1, 9, 0, false, false},
+        {0x1, -1, 30, 2, -1, 1, 30, false, false}, // 30 is not past 30
+        {0x1, 0, 29, 2, 0, 9, 0, false, false},    // 0 is not negative
+        {0x1, 2, 29, 2, 2, 9, 0, false, false},    // 2 is not past 2
+        {0x1, 3, 100, 2, 3, 9, 100, false, false}, // 100 is not past 100
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.flags << " " << c.count << " " << c.timer);
@@ -555,6 +561,8 @@ TEST(Group14_181, ShakingLeader) {
         {0, 40, -1, 0.0f, 40, 40, 200, 1, -4.0f, true},
         {0, 4, -1, 0.0f, 0, 4, 0, 0, 0.0f, false},
         {0, 35, 5, 0.0f, 40, 35, 0, 1, 0.0f, false},
+        {0, 30, 5, 0.0f, 0, 30, -200, 0, 4.0f, false},
+        {0, 31, 5, 0.0f, 40, 31, -200, 1, 4.0f, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(::testing::Message() << c.wait << " " << c.timer << " " << c.pitch);

@@ -124,6 +124,7 @@ TEST(Group14_183, SecondPieceStartAndLevel) {
         {"music 2", 2, 0, 10, 0, {}, 0xEE, 0xEE},
         {"start, quiet", 5, 0, 10, 40 + 128, {F68, S544, E710}, 10, 0x23},
         {"start, full", 5, 0, 200, 40 + 128, {F68, S544}, 200, 0x23},
+        {"start, at 128", 5, 0, 128, 40 + 128, {F68, S544}, 128, 0x23},
         {"re-level", 5, 0x99, 10, 40 + 128, {F68, E710}, 10, 0xEE},
         {"re-level with 255", 5, 0x99, 255, 0x99, {}, 0xEE, 0xEE},
     };

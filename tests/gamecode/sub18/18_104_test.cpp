@@ -107,6 +107,9 @@ TEST(Group18_104, SteeringStepDecaysSteersLimitsAndSetsTheVelocity) {
         // d = 0x3000 (sin 0.5, cos 0x3F06496D), k = 7 / 32: (k * cos) * 1.5 rounds to the sum 0x411D2767,
         // k * (cos * 1.5) to 0x411D2768; the yaw turns by 56 to 0x838 (sin 0.75, cos -0.5).
         {0x0C400201, 0x0001, 10.0f, 0x0800, 0x3800, 7.0f, bits_to_f32(0x411D2767), 0x0838, 0.75f, -0.5f},
+        // 48.35f and -16.35f approach to exactly 48.0 and -16.0: at the limits, not past them.
+        {0x03000888, 0x0000, bits_to_f32(0x42416666), 0, 0, 0.0f, 48.0f, 0, 0.0f, 1.0f},
+        {0x0C400201, 0xFFFE, bits_to_f32(0xC182CCCD), 0, 0, 0.0f, -16.0f, 0, 0.0f, 1.0f},
     };
     for (const Case& c : cases) {
         Harness h;

@@ -117,6 +117,7 @@ TEST(Group18_105, ForwardingRoutinesPassTheirFixedArguments) {
 
     Fake<fn::func_80290ABC> toward;
     h.args({pair}).stack_args({0xFFFFFFFF}); // the routine's own stack word must read 0
+    h.rdram.write(gvda::testing::stack_top - 0x200, std::vector<uint8_t>(0x200, 0xEE)); // and is stored before the call
     h.call(func_80292370);
     ASSERT_EQ(toward.calls().size(), 1u);
     EXPECT_EQ(toward.calls()[0].a, (std::array<uint32_t, 4>{pair + 0x10, subject + 0x04, bits(-15.0f), 0}));
@@ -216,7 +217,11 @@ TEST(Group18_105, BothPointsFollowAroundTheStatePoints) {
         swc1(rdram, out + 8, 6.0f);
     });
     // func_8037A69C's contract, with planted answers: distance 90, pitch 0x0800, yaw 0x0500.
-    Fake<fn::func_8037A69C> measure([](uint8_t* rdram, velkor_context* ctx) {
+    std::vector<float> measured_to; // the second point as each measure sees it
+    Fake<fn::func_8037A69C> measure([&](uint8_t* rdram, velkor_context* ctx) {
+        for (int k = 0; k < 3; ++k) {
+            measured_to.push_back(lwc1(rdram, gpr(ctx, reg::a1) + 4 * k));
+        }
         swc1(rdram, gpr(ctx, reg::a2), 90.0f);
         sh(rdram, gpr(ctx, reg::a3), 0x0800);
         sh(rdram, lw(rdram, gpr(ctx, reg::sp) + 16), 0x0500);
@@ -253,6 +258,15 @@ TEST(Group18_105, BothPointsFollowAroundTheStatePoints) {
     EXPECT_EQ(blend.calls()[0].a[3], bits(0.7f));
     EXPECT_EQ(measure.calls()[0].a[0], pair + 0x10);
     EXPECT_EQ(measure.calls()[1].a[0], 0x8033CB84u);
+    // The pitches: point B to state point 2, then state point 2 to state point 1.
+    ASSERT_EQ(angle.calls().size(), 2u);
+    EXPECT_EQ(angle.calls()[0].a[0], pair + 0x10);
+    EXPECT_EQ(angle.calls()[0].a[1], 0x8033CBA8u);
+    EXPECT_EQ(angle.calls()[1].a[0], 0x8033CBA8u);
+    EXPECT_EQ(angle.calls()[1].a[1], 0x8033CB84u);
+    // The second measure sees L2 = point B copied, its y replaced by state point 1's.
+    ASSERT_EQ(measured_to.size(), 6u);
+    EXPECT_EQ(std::vector<float>(measured_to.begin() + 3, measured_to.end()), (std::vector<float>{40.0f, 25.0f, 60.0f}));
     // The first placement uses the measured distance and yaw but the pitch of func_8028AA28.
     EXPECT_EQ(place.calls()[0].a[0], pair + 0x10);
     EXPECT_EQ(place.calls()[0].a[2], bits(90.0f));
@@ -302,8 +316,13 @@ TEST(Group18_105, FixedOffsetsKeepPointBSixtyAboveTheFloor) {
         h.rdram.write_f32(0x80337658, -11000.0f);
         Fake<fn::func_80378840> build(set_vector);
         Fake<fn::func_80378800> copy(copy_vector);
+        h.rdram.plant_table<uint16_t>(0x8033CA7C, {0x1111, 0x2222, 0x3333});
+        std::vector<uint16_t> angles; // the triple as each placement reads it
         Fake<fn::func_8028CBF0> place([&](uint8_t* rdram, velkor_context* ctx) {
             const uint32_t out = gpr(ctx, reg::a0);
+            for (uint32_t k = 0; k < 3; ++k) {
+                angles.push_back(lhu(rdram, gpr(ctx, reg::a3) + 2 * k));
+            }
             swc1(rdram, out, 1.0f);
             swc1(rdram, out + 4, c.b_y);
             swc1(rdram, out + 8, 3.0f);
@@ -324,6 +343,7 @@ TEST(Group18_105, FixedOffsetsKeepPointBSixtyAboveTheFloor) {
         ASSERT_EQ(place.calls().size(), 2u);
         EXPECT_EQ(place.calls()[0].a, (std::array<uint32_t, 4>{pair + 0x04, 0x8033CA64, 0x8033CA88, 0x8033CA7C}));
         EXPECT_EQ(place.calls()[1].a, (std::array<uint32_t, 4>{pair + 0x10, 0x8033CA64, 0x8033CAAC, 0x8033CA7C}));
+        EXPECT_EQ(angles, (std::vector<uint16_t>{0, 0x4000, 0, 0, 0x4000, 0}));
         ASSERT_EQ(floor.calls().size(), 1u);
         EXPECT_EQ(floor.calls()[0].f12, 1.0f);
         EXPECT_EQ(floor.calls()[0].f14, c.b_y + 10.0f);

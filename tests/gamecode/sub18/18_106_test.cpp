@@ -43,7 +43,7 @@ TEST(Group18_106, BurstOfSixPieces) {
     plant_objects(h);
     word(h, peer + 0xC8, 0x1000);
     for (uint32_t i = 0; i < 6; ++i) {
-        h.rdram.plant_table<int16_t>(0x8033022C + 4 * i, {static_cast<int16_t>(0x100 * i), static_cast<int16_t>(0x2000 + 0x400 * i)});
+        h.rdram.plant_table<int16_t>(0x8033022C + 4 * i, {static_cast<int16_t>(-0x100 * static_cast<int32_t>(i)), static_cast<int16_t>(0x2000 + 0x400 * i)});
         sine_at(h, 0x2000 + 0x400 * i, 0.1f * static_cast<float>(i), 1.0f - 0.15f * static_cast<float>(i));
     }
     h.call(func_802AC4A0, {whole_child});
@@ -54,7 +54,7 @@ TEST(Group18_106, BurstOfSixPieces) {
         EXPECT_EQ(c.a[2], 0x13000ABCu);
     }
     // The last piece's values remain.
-    EXPECT_EQ(s32_at(h, child + 0xC8), 0x500 + 0x1000 + 0x8000);
+    EXPECT_EQ(s32_at(h, child + 0xC8), -0x500 + 0x1000 + 0x8000); // the table's heading is signed
     EXPECT_EQ(h.rdram.f32(child + 0xB0), 25.0f * (0.1f * 5.0f));
     EXPECT_EQ(h.rdram.f32(child + 0xB8), 25.0f * (1.0f - 0.15f * 5.0f));
 }
@@ -136,7 +136,9 @@ TEST(Group18_106, RidesItsParentThenRewards) {
             }
         } else {
             ASSERT_EQ(remove.calls().size(), 1u);
-            EXPECT_EQ(effect.calls().size(), 1u);
+            EXPECT_EQ(remove.calls()[0].a[0], obj);
+            EXPECT_EQ(callee_order(), (std::vector<uint32_t>{fn::func_802A0568, fn::func_802A37AC, fn::func_802AE0CC,
+                                                             fn::func_802F2B88}));
             ASSERT_EQ(burst.calls().size(), 1u);
             EXPECT_EQ(burst.calls()[0].a, (std::array<uint32_t, 4>{20, 138, bits(0.7f), 3}));
             ASSERT_EQ(reward.calls().size(), 1u);
@@ -167,6 +169,10 @@ TEST(Group18_106, HeldPieceSteps) {
             EXPECT_EQ(s0.calls().size(), step == 0 ? 1u : 0u);
             EXPECT_EQ(copy.calls().size(), step == 1 ? 1u : 0u);
             if (step == 1) {
+                const std::vector<uint32_t> order = callee_order();
+                ASSERT_GE(order.size(), 3u);
+                EXPECT_EQ(std::vector<uint32_t>(order.begin(), order.begin() + 3),
+                          (std::vector<uint32_t>{fn::func_8029F120, fn::func_802A04C0, fn::func_802A01D8}));
                 EXPECT_EQ(copy.calls()[0].a[1], peer);
                 EXPECT_EQ(model.calls()[0].a[0], 130u);
                 EXPECT_EQ(hold.calls()[0].a[0], 0xFFFFFFFFu);
@@ -225,6 +231,9 @@ TEST(Group18_106, ThrownPiece) {
         word(h, obj + 0x68, third);
         floats(h, obj + 0xAC, {1.0f, 2.0f, 3.0f});
         h.call(func_802B2DAC, {whole_obj, {third + 0x134, 4}});
+        ASSERT_GE(callee_order().size(), 2u);
+        EXPECT_EQ(callee_order()[0], fn::func_802A2320);
+        EXPECT_EQ(callee_order()[1], fn::func_802A2348);
         ASSERT_EQ(physics.calls().size(), 1u);
         EXPECT_EQ(physics.calls()[0].a[0], 78u);
         EXPECT_EQ(h.rdram.f32(obj + 0xDC), c.offset_after);
@@ -352,7 +361,7 @@ TEST(Group18_106, CirclingEffects) {
         word(h, obj + 0x154, k.c);
         word(h, obj + 0x144, 1);
         floats(h, obj + 0xA0, {1.0f, 2.0f, 3.0f});
-        h.rdram.plant_table<int16_t>(0x803305FC + 12, {100, -200, 0x1000});
+        h.rdram.plant_table<int16_t>(0x803305FC + 12, {-100, -200, 0x1000});
         half(h, 0x8033D2C2, 2);
         const int32_t a = 0x1000 + 512;
         sine_at(h, static_cast<uint32_t>(a + 5296) & 0xFFFF, 0.5f, 0.25f);
@@ -372,10 +381,10 @@ TEST(Group18_106, CirclingEffects) {
         ASSERT_EQ(effect.calls().size(), k.effects);
         if (k.effects) {
             const float r = static_cast<float>(1740 - 290 * (k.c / 2));
-            EXPECT_EQ(at[0][0], r * 0.5f + 100.0f);
+            EXPECT_EQ(at[0][0], r * 0.5f - 100.0f);
             EXPECT_EQ(at[0][1], 66.0f);
             EXPECT_EQ(at[0][2], r * 0.25f - 200.0f);
-            EXPECT_EQ(at[1][0], r * -0.5f + 100.0f);
+            EXPECT_EQ(at[1][0], r * -0.5f - 100.0f);
             EXPECT_EQ(at[1][2], r * 0.75f - 200.0f);
             EXPECT_EQ(effect.calls()[0].a, (std::array<uint32_t, 4>{4, 0, bits(100.0f), effect.calls()[0].a[3]}));
             EXPECT_EQ(h.rdram.f32(obj + 0xA0), 1.0f); // put back

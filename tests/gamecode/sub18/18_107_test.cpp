@@ -238,7 +238,12 @@ TEST(Group18_107, GroupSpawnByParameter) {
         EXPECT_EQ(spawn.calls()[0].a[2], 0x13002178u);
         EXPECT_EQ(s32_at(h, child + 0x144), c.parameter);
         EXPECT_EQ(animations.calls()[0].a, (std::array<uint32_t, 4>{child, c.animations, 0, animations.calls()[0].a[3]}));
+        EXPECT_EQ(place.calls()[0].a[0], child);
         EXPECT_EQ(place.calls()[0].a[1], bits(700.0f));
+        const std::vector<uint32_t> order = callee_order();
+        ASSERT_GE(order.size(), 3u);
+        EXPECT_EQ(std::vector<uint32_t>(order.begin(), order.begin() + 3),
+                  (std::vector<uint32_t>{fn::func_8029EDCC, fn::func_8029F59C, fn::func_802A2FC0}));
     }
 }
 
@@ -291,6 +296,7 @@ TEST(Group18_107, SwimTowardAndAway) {
         float y_after;
         uint32_t steps; // 0 = no follow
         int32_t state;
+        float speed = 4.75f; // +0xB8, raised by 0.5 while below +0x108 (5.0)
     };
     const Case cases[] = {
         {func_802C00B4, 5, 100.0f, 300.0f, 0.0f, 500.0f, 100.0f, 2, 0},   // |d| < 500: 2 steps
@@ -301,6 +307,8 @@ TEST(Group18_107, SwimTowardAndAway) {
         {func_802C00B4, 5, 260.0f, 300.0f, -50.0f, 100.0f, 249.0f, 0, 2}, // d over 300: one lower
         {func_802C0348, 5, 100.0f, 300.0f, 0.0f, 1000.0f, 100.0f, 2, 1},  // far: state 1
         {func_802C0348, 5, 100.0f, 300.0f, 0.0f, 1000.0f - 0.5f, 100.0f, 2, 0},
+        {func_802C0348, 19, 100.0f, 300.0f, 0.0f, 500.0f, 100.0f, 2, 0},
+        {func_802C0348, 20, 100.0f, 300.0f, 0.0f, 500.0f, 100.0f, 2, 0, 5.0f}, // the slower rate; at the limit
     };
     for (const Case& c : cases) {
         Fake<fn::func_8029F514> anim;
@@ -320,7 +328,7 @@ TEST(Group18_107, SwimTowardAndAway) {
         h.rdram.write_f32(obj + 0x104, 300.0f); // close below 450
         h.rdram.write_f32(obj + 0x110, 499.5f); // far beyond 999.5
         h.rdram.write_f32(obj + 0x108, 5.0f);
-        h.rdram.write_f32(obj + 0xB8, 4.75f);
+        h.rdram.write_f32(obj + 0xB8, c.speed);
         word(h, obj + 0x160, 0x1000);
         word(h, obj + 0x100, 0x300);
         h.call(c.f, {whole_obj});
@@ -337,8 +345,8 @@ TEST(Group18_107, SwimTowardAndAway) {
         if (c.f == func_802C0348) {
             EXPECT_EQ(turn.calls()[0].a[0], 0x9000u);
             EXPECT_EQ(turn.calls()[0].a[1], 0x300u);
-            EXPECT_EQ(anim.calls()[0].a[1], bits(4.0f));
-            EXPECT_EQ(h.rdram.f32(obj + 0xB8), 5.25f);
+            EXPECT_EQ(anim.calls()[0].a[1], bits(c.t < 20 ? 4.0f : 1.0f));
+            EXPECT_EQ(h.rdram.f32(obj + 0xB8), c.speed < 5.0f ? c.speed + 0.5f : c.speed);
         } else {
             EXPECT_EQ(turn.calls()[0].a[0], 0x1000u);
             EXPECT_EQ(turn.calls()[0].a[1], 1024u);

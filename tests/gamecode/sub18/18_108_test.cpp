@@ -215,6 +215,8 @@ TEST(Group18_108, PrintsTheTableOnce) {
     EXPECT_EQ(move.calls()[1].a[0], 0u);
     EXPECT_EQ(move.calls()[1].a[1], 4u);
     EXPECT_EQ(gvda::testing::call_log()[8].callee, fn::func_802CA51C);
+    EXPECT_EQ(gvda::testing::call_log()[9].callee, fn::func_802CA618);
+    EXPECT_EQ(gvda::testing::call_log()[10].callee, fn::func_802CA51C);
     // A second call prints nothing.
     h.args({formats}).call(func_802CA990);
     EXPECT_EQ(print.calls().size(), 9u);

@@ -157,14 +157,17 @@ TEST(Group18_109, TextQueueOutsideTheTableDropsTheEntry) {
         EXPECT_EQ(h.rdram.word(slot), 0x5555u) << count;
         EXPECT_EQ(s16_at(h, 0x80331360), count);
     }
-    // The last slot of the table is used.
-    Fake<fn::func_80278C58> alloc(returns(block));
-    Harness h;
-    half(h, 0x80331360, 51);
-    h.rdram.write(record, {'A', 0});
-    h.args({1, 2, record}).call(func_802D6554, {{0x80331360, 2}, {0x80361320 + 4 * 51, 4}, {block, 11}});
-    EXPECT_EQ(h.rdram.word(0x80361320 + 4 * 51), block);
-    EXPECT_EQ(s16_at(h, 0x80331360), 52);
+    // The first and the last slot of the table are used.
+    for (int16_t count : {int16_t{0}, int16_t{51}}) {
+        Fake<fn::func_80278C58> alloc(returns(block));
+        Harness h;
+        half(h, 0x80331360, count);
+        h.rdram.write(record, {'A', 0});
+        const uint32_t slot = 0x80361320 + 4 * static_cast<uint32_t>(count);
+        h.args({1, 2, record}).call(func_802D6554, {{0x80331360, 2}, {slot, 4}, {block, 11}});
+        EXPECT_EQ(h.rdram.word(slot), block) << count;
+        EXPECT_EQ(s16_at(h, 0x80331360), count + 1);
+    }
 }
 
 TEST(Group18_109, BlinkingItem) {
@@ -177,6 +180,7 @@ TEST(Group18_109, BlinkingItem) {
         h.args({0xFFFF0010u, static_cast<uint32_t>(-20)}).call(func_802DB498, {{0x8033B06C, 4}, {block, 32}});
         EXPECT_EQ(translate.calls()[0].a, (std::array<uint32_t, 4>{1, bits(16.0f), bits(-20.0f), bits(0.0f)}));
         EXPECT_EQ(scale.calls()[0].a, (std::array<uint32_t, 4>{2, bits(0.2f), bits(0.2f), bits(1.0f)}));
+        EXPECT_EQ(callee_order(), (std::vector<uint32_t>{fn::func_802D7070, fn::func_802D7280}));
         const uint32_t frames[] = {0x03007940, 0x03007968, 0x03007990, 0x030079B8};
         const std::vector<uint32_t> words = {h.rdram.word(block), h.rdram.word(block + 4), h.rdram.word(block + 8), h.rdram.word(block + 12),
                                              h.rdram.word(block + 16), h.rdram.word(block + 20), h.rdram.word(block + 24), h.rdram.word(block + 28)};
@@ -223,13 +227,14 @@ TEST(Group18_109, SpawnsFromAList) {
     size_t n = 0;
     Fake<fn::func_8029E9AC> create([&](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, made.at(n++)); });
     Harness h;
-    // kind 1 and kind 2 records; kind 2 replaces the parameter's low byte.
+    // kind 0 and kind 2 records; kind 2 replaces the parameter's low byte by the low byte of 0x1142.
+    h.rdram.write_words(0x803317E0, {0x13001000, 0x00070000});
     h.rdram.write_words(0x803317E0 + 8, {0x13001000, 0x00070000});
-    h.rdram.write_words(0x803317E0 + 16, {0x13002000, 0xFFF90042});
+    h.rdram.write_words(0x803317E0 + 16, {0x13002000, 0xFFF91142});
     const int16_t records[] = {
-        static_cast<int16_t>((0x40 << 9) | (1 + 31)), 10, -20, 30, 0x1234,
+        static_cast<int16_t>((0x40 << 9) | (0 + 31)), 10, -20, 30, 0x1234,
         static_cast<int16_t>((0x01 << 9) | (2 + 31)), 1, 2, 3, static_cast<int16_t>(0xFF00), // skipped
-        static_cast<int16_t>((0x7F << 9) | (2 + 31)), 4, 5, 6, 0x0599,
+        static_cast<int16_t>((0x7F << 9) | (2 + 31)), 4, 5, 6, static_cast<int16_t>(0x8599),
         30, 0, 0, 0, 0, // kind -1 ends the list
         static_cast<int16_t>((0x40 << 9) | (1 + 31)), 7, 7, 7, 7,
     };
@@ -251,8 +256,8 @@ TEST(Group18_109, SpawnsFromAList) {
     EXPECT_EQ(h.rdram.half(0x8020C000 + 0x1F6), 2u);
     EXPECT_EQ(h.rdram.word(0x8020C000 + 0x25C), list + 8);
     EXPECT_EQ(h.rdram.word(0x8020C000 + 0x68), 0x8020C000u);
-    EXPECT_EQ(s32_at(h, 0x8020D000 + 0x1A8), 0x0542);
-    EXPECT_EQ(h.rdram.word(0x8020D000 + 0x188), 0x00420500u);
+    EXPECT_EQ(s32_at(h, 0x8020D000 + 0x1A8), static_cast<int16_t>(0x8542)); // the s16, sign-extended
+    EXPECT_EQ(h.rdram.word(0x8020D000 + 0x188), 0x00428500u);
     EXPECT_EQ(h.rdram.word(0x8020D000 + 0x25C), list + 28);
 }
 

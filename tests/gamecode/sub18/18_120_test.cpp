@@ -148,6 +148,7 @@ TEST(Group18_120, SmoothedTurnFollowsTheGainAndClampsItsRate) {
         {0x100, 0x1000, 0x2000, 0.5f, 0x40, 0x100, 0x800, 0x180, 0x1100, 0},
         {0x100, 0x1FF0, 0x2000, 0.5f, 0x40, 0x200, 8, 0x80, 0x2000, 1},
         {0x000, 0x1000, 0x0FFD, 0.5f, 0x40, 0x200, -1, -1, 0x0FFD, 1}, // -1.5 truncates to -1
+        {0x100, -0x1000, -0x0800, 0.5f, 0x40, 0x200, 0x400, 0x180, -0x0E80, 0}, // the angle's s16 half below 0
     };
     for (const Case& c : cases) {
         Harness h;
@@ -157,7 +158,8 @@ TEST(Group18_120, SmoothedTurnFollowsTheGainAndClampsItsRate) {
         Fake<fn::func_802A3674> size(abs_value);
         Fake<fn::func_802FA25C> clamp([](uint8_t* rdram, velkor_context* ctx) { func_802FA25C(rdram, ctx); });
         h.args({rate_at, value_at, 0xFFFF0000u | static_cast<uint32_t>(c.target), bits(c.gain)})
-            .stack_args({0x80, static_cast<uint32_t>(c.minimum), static_cast<uint32_t>(c.maximum)})
+            .stack_args({0xABCD0080, 0x12340000 | (static_cast<uint32_t>(c.minimum) & 0xFFFF),
+                         0x56780000 | (static_cast<uint32_t>(c.maximum) & 0xFFFF)}) // s16 in the low halves
             .sets({reg::v0});
         h.call(func_802FA830, {{rate_at, 2}, {value_at, 4}});
         ASSERT_EQ(turn.calls().size(), 2u);
@@ -191,11 +193,16 @@ TEST(Group18_120, BankTurnsTheThirdAngleTowardTheClampedHeadingDifference) {
         word(h, obj + 0xC8, c.heading);
         word(h, obj + 0xD8, 0);
         Fake<fn::func_8029E530> turn(turn_angle);
-        // The clamp runs as it is; its halfword is a local of the frame, halfword-aligned.
-        Fake<fn::func_802FA25C> clamp([](uint8_t* rdram, velkor_context* ctx) { func_802FA25C(rdram, ctx); });
+        // The clamp runs as it is; its halfword is a local of the frame, halfword-aligned, holding d.
+        int32_t seen = 0x7777;
+        Fake<fn::func_802FA25C> clamp([&](uint8_t* rdram, velkor_context* ctx) {
+            seen = lh(rdram, gpr(ctx, reg::a0));
+            func_802FA25C(rdram, ctx);
+        });
         h.args({sext(c.reference), 0x1000, 0x800}).sets({reg::v0});
         h.call(func_802FA900, {{obj + 0xD8, 4}});
         ASSERT_EQ(clamp.calls().size(), 1u);
+        EXPECT_EQ(seen, static_cast<int16_t>(c.heading - c.reference));
         EXPECT_EQ(clamp.calls()[0].a[0] % 2, 0u);
         EXPECT_GE(clamp.calls()[0].a[0], clamp.calls()[0].sp + 0x10);
         EXPECT_LE(clamp.calls()[0].a[0] + 2, stack_top);
@@ -268,8 +275,9 @@ TEST(Group18_120, SquashPhasesGrowSettleAndStop) {
         float scale_after, q_after;
         int32_t c_after;
         uint32_t v0;
+        float level = 0.2f;
     };
-    // Planted: decrement 0.1 at 0x803389B0, repeat level 0.2 at 0x803389B4.
+    // Planted: decrement 0.1 at 0x803389B0, repeat level 0.2 at 0x803389B4 (or the row's).
     const Case cases[] = {
         {1, 1.0f, 0.5f, 0.0f, 0.0f, 1.5f, 0.5f - 0.1f, 0, 0},
         {1, 1.0f, 0.25f, 0.0f, 0.0f, 1.25f, 0.25f - 0.1f, 1, 0},
@@ -279,11 +287,15 @@ TEST(Group18_120, SquashPhasesGrowSettleAndStop) {
         {11, 0.5f, 0.3f, 0.6f, 2.0f, 0.5f + 0.05f, 0.0f, 11, 1},
         {11, 0.5f, -0.0f, 0.6f, 2.0f, 0.5f + 0.05f, -0.0f, 11, 0},
         {11, 0.5f, 0.3f, 0.5f, 2.0f, 0.5f + 0.05f, 0.3f, 11, 0},
+        {11, 0.5f, 0.3f, 0.5f + 0.05f, 2.0f, 0.5f + 0.05f, 0.3f, 11, 0}, // h equal to the scale: not above it
+        {1, 1.0f, 0.3f, 0.0f, 0.0f, 1.3f, 0.3f - 0.1f, 1, 0, 0.3f - 0.1f}, // q reaches the level: no repeat
+        {2, 1.0f, 0.5f, 9.0f, 9.0f, 1.0f, 0.5f, 2, 0},
+        {10, 1.0f, 0.5f, 9.0f, 9.0f, 1.0f, 0.5f, 10, 0},
     };
     for (const Case& c : cases) {
         Harness h;
         plant_objects(h);
-        h.rdram.plant_table<float>(0x803389B0, {0.1f, 0.2f});
+        h.rdram.plant_table<float>(0x803389B0, {0.1f, c.level});
         word(h, obj + 0x154, c.c);
         h.rdram.write_f32(obj + 0x2C, c.scale);
         h.rdram.write_f32(rate_at, c.q);
@@ -309,6 +321,9 @@ TEST(Group18_120, SpringSettlesOnTheTargetOrAcceleratesTowardIt) {
         {100, 0.0f, 100, 0.0f, 2.0f, 1},  {100, 0.4f, 100, 0.0f, 2.0f, 1},  {0, 10.7f, 10, 12.7f, 2.0f, 0},
         {120, 10.0f, 130, 7.0f, -3.0f, 0}, {98, 3.5f, 100, 0.0f, 2.0f, 1},   {98, 6.0f, 104, 3.0f, -3.0f, 0},
         {102, -5.0f, 97, -2.0f, 3.0f, 0},  {99, 1.0f, 100, 0.0f, 2.0f, 1},
+        {100, 3.0f, 103, 0.0f, -3.0f, 0}, // from the target: (x - X) * (x0 - X) = 0 counts as not crossed
+        {90, 0.0f, 90, 2.0f, 2.0f, 0},    // at rest: A * u = 0 is not damped
+        {98, 5.0f, 103, 2.0f, -3.0f, 0},  // crossed at exactly the settle speed: not settled
     };
     for (const Case& c : cases) {
         Harness h;

@@ -30,9 +30,9 @@ void waypoint(Harness& h, uint32_t at, int32_t tag, int32_t x, int32_t y, int32_
 
 // Three waypoints 50 and 120 apart, then the end tag.
 void plant_path(Harness& h) {
-    waypoint(h, path, 5, 0, 0, 0);
-    waypoint(h, path + 8, 6, 30, 40, 0);
-    waypoint(h, path + 16, 7, 30, 40, 120);
+    waypoint(h, path, -5, 0, 0, 0); // s16 tags and coordinates, below zero
+    waypoint(h, path + 8, 6, -30, -40, 0);
+    waypoint(h, path + 16, 7, -30, -40, -120);
     half(h, path + 24, -1);
     h.rdram.write_words(obj + 0xFC, {path});
 }
@@ -307,11 +307,11 @@ TEST(Group18_121, PathWalkMovesTheObjectByItsSpeedAlongTheWaypoints) {
     };
     const Case cases[] = {
         // 50 then 120 with a budget of 80: 30 into the second segment.
-        {80.0f, path, 0, 0.0f, 0.0f, 0.0f, 30.0f, 40.0f, 30.0f, path + 8, 5, {2500.0f, 14400.0f}},
+        {80.0f, path, 0, 0.0f, 0.0f, 0.0f, -30.0f, -40.0f, -30.0f, path + 8, -5, {2500.0f, 14400.0f}},
         // The budget ends exactly on the first waypoint: f = 0, still on the first segment.
-        {50.0f, path, 0, 0.0f, 0.0f, 0.0f, 30.0f, 40.0f, 0.0f, path, 0, {2500.0f}},
+        {50.0f, path, 0, 0.0f, 0.0f, 0.0f, -30.0f, -40.0f, 0.0f, path, 0, {2500.0f}},
         // From the last waypoint the looping path starts over: 10 of 50 back toward the first.
-        {10.0f, path + 16, 0x01000000, 30.0f, 40.0f, 0.0f, 24.0f, 32.0f, 0.0f, path + 16, -1, {2500.0f}},
+        {10.0f, path + 16, 0x01000000, -30.0f, -40.0f, 0.0f, -24.0f, -32.0f, 0.0f, path + 16, -1, {2500.0f}},
     };
     for (const Case& c : cases) {
         Harness h;
@@ -359,7 +359,7 @@ TEST(Group18_121, PathWalkAtTheEndWithoutLoopMarksTheTagAndStays) {
     h.rdram.write_words(obj + 0x100, {path + 16});
     floats(h, obj + 0xA0, {1.0f, 2.0f, 3.0f});
     Fake<fn::func_80323A50> sqrt_fake(root);
-    h.args({0, bits(30.0f), bits(40.0f), bits(120.0f)});
+    h.args({0, bits(-30.0f), bits(-40.0f), bits(-120.0f)});
     h.call(func_802F9A28, {{obj + 0x104, 4}, {saved, 12}});
     EXPECT_EQ(s32_at(h, obj + 0x104), -1);
     EXPECT_EQ(h.rdram.f32(obj + 0xA0), 1.0f);
@@ -433,10 +433,12 @@ TEST(Group18_121, RotatedOffsetPlacesTheObjectAroundItsHome) {
     const Case cases[] = {
         {0.0f, 0x00, 0x00001000, 0xFFFFE000, 104.5625f, 1.5f, 200.71875f},
         {-0.0f, 0x80, 0x00001000, 0xFFFFE000, 78.125f, 31.25f, 151.171875f},
+        {0.0f, 0x00, 0x00000000, 0x00000000, 100.0f, 0.0f, 200.0f}, // angles 0: neither side
     };
     for (const Case& c : cases) {
         Harness h;
         plant_objects(h);
+        sine_at(h, 0, 0.5f, 0.75f);
         sine_at(h, 0x1000, 0.5f, 0.75f);
         sine_at(h, 0xE000, -0.25f, 0.5f);
         sine_at(h, 0x2000, 0.125f, 2.0f);

@@ -412,6 +412,11 @@ TEST(Group18_123, Hunting) {
             EXPECT_TRUE(find.calls().empty());
         } else {
             EXPECT_EQ(find.calls()[0].a[0], 0x13001F3Cu);
+            if (c.prey != 0) {
+                ASSERT_EQ(toward.calls().size(), 1u); // the angle from this object to the prey
+                EXPECT_EQ(toward.calls()[0].a[0], obj);
+                EXPECT_EQ(toward.calls()[0].a[1], c.prey);
+            }
             EXPECT_EQ(s32_at(h, obj + 0x100), c.countdown_after);
             ASSERT_EQ(turn.calls().size(), 1u);
             EXPECT_EQ(turn.calls()[0].a[0], c.turned_to);

@@ -281,6 +281,9 @@ TEST(Group18_124, PickUpAndBurst) {
         half(h, obj + 0x74, 1);
         floats(h, obj + 0xA0, {1.0f, 2.0f, 3.0f});
         h.call(func_802ECC14, {whole_obj});
+        ASSERT_EQ(pick.calls().size(), 1u); // picked up: this object by the reference object
+        EXPECT_EQ(pick.calls()[0].a[0], obj);
+        EXPECT_EQ(pick.calls()[0].a[1], peer);
         ASSERT_EQ(spawn.calls().size(), c.models.size());
         for (size_t i = 0; i < c.models.size(); ++i) {
             EXPECT_EQ(spawn.calls()[i].a[1], c.models[i]);

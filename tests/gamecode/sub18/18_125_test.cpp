@@ -328,7 +328,8 @@ TEST(Group18_125, PathGliderBankLimitsComeFromTheGameData) {
     struct Case {
         int32_t heading_after, roll, roll_after;
     };
-    for (const Case& c : {Case{0x2000, 4950, 5461}, Case{0x2000, 4900, 4991}, Case{0x1F00, -4950, -5461}, Case{0x1F00, -4900, -4991}}) {
+    for (const Case& c : {Case{0x2000, 4950, 5461}, Case{0x2000, 4900, 4991}, Case{0x1F00, -4950, -5461}, Case{0x1F00, -4900, -4991},
+                          Case{0x2000, 4909, 5000}, Case{0x1F00, -4909, -5000}}) { // on a bound: kept
         Fake<fn::func_802A2C5C> path([](uint8_t* rdram, velkor_context*) { sw(rdram, obj + 0x10C, 0x2000); });
         const int32_t after = c.heading_after;
         int n = 0;
@@ -344,6 +345,19 @@ TEST(Group18_125, PathGliderBankLimitsComeFromTheGameData) {
         h.call(func_802F6EB0, {whole_obj});
         EXPECT_EQ(s32_at(h, obj + 0xCC), c.roll_after) << c.roll;
     }
+    // The heading is reached when the s16 halves +0xCA and +0xFA agree, whatever the words' upper halves.
+    Fake<fn::func_802A2C5C> path([](uint8_t* rdram, velkor_context*) { sw(rdram, obj + 0x10C, 0x00012000); });
+    Fake<fn::func_8029E530> step([](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, 0x2000); });
+    Fake<fn::func_802A31E0> tail;
+    Fake<fn::func_802CA1E0> sound;
+    Harness h;
+    plant_objects(h);
+    half(h, obj + 0x40, 1);
+    word(h, obj + 0xCC, 100);
+    h.rdram.write_f64(0x80338910, -5000.0);
+    h.rdram.write_f64(0x80338918, 5000.0);
+    h.call(func_802F6EB0, {whole_obj});
+    EXPECT_EQ(s32_at(h, obj + 0xCC), 191);
 }
 
 TEST(Group18_125, RingEmitter) {
@@ -352,7 +366,7 @@ TEST(Group18_125, RingEmitter) {
         Harness h;
         plant_objects(h);
         word(h, obj + 0x68, third);
-        const int32_t count = t == 50 ? 5 : 10000;
+        const int32_t count = t == 50 ? 5 : t == 0 ? 9999 : 10000;
         word(h, third + 0xF4, count);
         word(h, obj + 0x154, t);
         floats(h, obj + 0xA0, {1.0f, -2.49f, 3.0f});
@@ -377,6 +391,6 @@ TEST(Group18_125, RingEmitter) {
         EXPECT_EQ(h.rdram.f32(child + 0xA4), -2.49f + 10.0f + 200.0f * 0.125f);
         EXPECT_EQ(h.rdram.f32(child + 0xA8), 3.0f + 200.0f * 0.25f);
         EXPECT_EQ(s32_at(h, child + 0x110), count);
-        EXPECT_EQ(s32_at(h, third + 0xF4), count == 5 ? 6 : 0); // past 10000 the count starts again at 0
+        EXPECT_EQ(s32_at(h, third + 0xF4), count == 5 ? 6 : count == 9999 ? 10000 : 0); // past 10000 it starts again at 0
     }
 }

@@ -86,6 +86,7 @@ TEST(Group18_141, WalkingTurns) {
         {3, 4, 0, 5000.0f, 0, 0x2000, 2, 0},        // counting down after a wall
         {0, 4, 0, 2000.0f, 1, 0x5555, 45, 0},       // far: toward other, then a wall turn over it
         {0, 4, 5, 100.0f, 0, 0x2000, 0, 4},         // a random wait counts down
+        {0, 4, 5, 2000.0f, 0, 0x3000, 0, 4},        // at 2000 it chases
         {0, 4, 0, 100.0f, 0, 0x1000 - 0x4000, 0, 45}, // a new random turn
         {0, 3, 9, 100.0f, 0, 0x3000, 0, 9},         // three left: always toward other
     };
@@ -114,6 +115,10 @@ TEST(Group18_141, WalkingTurns) {
         EXPECT_EQ(s32_at(h, obj + 0x10C), c.target_after);
         EXPECT_EQ(s32_at(h, obj + 0x110), c.countdown_after);
         EXPECT_EQ(s32_at(h, obj + 0x108), c.wait_after);
+        for (const Call& r : f.random_range.calls()) { // the wall wait 30..59, the random wait 30..79
+            EXPECT_EQ(r.a[0], 30u);
+            EXPECT_EQ(r.a[1], c.at_wall ? 30u : 50u);
+        }
         // Turn rate 5 x 30 = 150 from the stepped speed; the yaw follows the turned heading
         // twice as fast; the pitch straightens by 800.
         EXPECT_EQ(f.turn.calls()[0].a[0], static_cast<uint32_t>(c.target_after));
@@ -322,7 +327,8 @@ TEST(Group18_141, ShrinksThenFalls) {
         bool moved, noted;
     };
     for (const Fall& c : {Fall{59, 0.0f, 5, false, false}, Fall{60, 0.0f, 5, false, true}, Fall{61, -100.0f, 1, true, false},
-                          Fall{61, 100.0f, 5, true, false}, Fall{61, 10.0f, 1, true, false}}) {
+                          Fall{61, 100.0f, 5, true, false}, Fall{61, 10.0f, 1, true, false},
+                          Fall{61, 50.0f, 5, true, false}}) { // at the limit: not below it
         Fake<fn::func_80321BAC> note;
         Fake<fn::func_802F9770> nose(returns(0x2345));
         Fake<fn::func_802A2644> move;
@@ -352,12 +358,12 @@ TEST(Group18_141, SegmentsKeepTheirPlaceBehindTheRecord) {
         float rate;
         float y_after;
     };
-    // leader size 2: d = -75; angle a with sin 0.6 / cos 0.8, b with sin 0 / cos 1
+    // leader size 2: d = -75; angle a (-0x1000) with sin -0.6 / cos 0.8, b (-0x4000) with sin -1 / cos 0
     const float d = -75.0f;
     const float dy = d * 0.8f - d;
     const float above = 100.0f + dy;
     for (const Case& c : {Case{100.0f, -1000.0f, 0.0f, 1, 0.5f, above}, Case{100.0f, 1000.0f, -500.0f, 1, 0.0f, above - 30.0f},
-                          Case{100.0f, 1000.0f, 500.0f, 4, 0.5f, 500.0f}}) {
+                          Case{100.0f, 1000.0f, 500.0f, 4, 0.5f, 500.0f}, Case{100.0f, above, 0.0f, 1, 0.5f, above}}) {
         Fake<fn::func_8029F430> scale([](uint8_t* rdram, velkor_context* ctx) {
             for (uint32_t i = 0; i < 3; ++i) swc1(rdram, obj + 0x2C + 4 * i, get_f32(ctx, 12));
         });
@@ -379,14 +385,14 @@ TEST(Group18_141, SegmentsKeepTheirPlaceBehindTheRecord) {
         h.rdram.write_f32(third + 0xFC, c.rate);
         const uint32_t record = trail + 40;
         floats(h, record, {10.0f, c.record_y, 30.0f});
-        h.rdram.plant_table<int16_t>(record + 0xC, {0x1000, -0x4000});
-        sine_at(h, 0x1000, 0.6f, 0.8f);
+        h.rdram.plant_table<int16_t>(record + 0xC, {-0x1000, -0x4000});
+        sine_at(h, 0xF000, -0.6f, 0.8f);
         sine_at(h, 0xC000, -1.0f, 0.0f);
         h.call(func_80301210, {whole_obj, {record + 4, 4}});
         EXPECT_EQ(scale.calls()[0].f12, 2.0f);
-        EXPECT_EQ(s32_at(h, obj + 0xD0), 0x1000);
+        EXPECT_EQ(s32_at(h, obj + 0xD0), -0x1000);
         EXPECT_EQ(s32_at(h, obj + 0xD4), -0x4000);
-        const float hh = d * 0.6f;
+        const float hh = d * -0.6f;
         EXPECT_EQ(h.rdram.f32(obj + 0xA0), 10.0f + hh * -1.0f);
         EXPECT_EQ(h.rdram.f32(obj + 0xA8), 30.0f + hh * 0.0f);
         EXPECT_EQ(h.rdram.f32(obj + 0xA4), c.y_after);

@@ -91,7 +91,11 @@ TEST(Group18_143, FollowMovement) {
         EXPECT_EQ(h.rdram.f32(obj + 0xB8), c.speed_after) << c.distance;
         EXPECT_EQ(clamp.calls()[0].a[2], bits(40.0f));
         EXPECT_EQ(hover.calls()[0].f12, 300.0f);
-        EXPECT_EQ(yaw.calls().size(), c.yaw ? 1u : 0u);
+        ASSERT_EQ(yaw.calls().size(), c.yaw ? 1u : 0u);
+        if (c.yaw) { // toward the other object by 1536
+            EXPECT_EQ(yaw.calls()[0].a[0], 0x2000u);
+            EXPECT_EQ(yaw.calls()[0].a[1], 1536u);
+        }
         EXPECT_EQ(s32_at(h, obj + 0x100), c.pause ? c.pause - 1 : 0);
         EXPECT_EQ(clamp_rate.calls()[0].a[1], 200u);
         EXPECT_EQ(clamp_rate.calls()[0].a[2], 4000u);

@@ -78,6 +78,8 @@ TEST(Group18_144, HeadGrowsAndOrbits) {
         {500.0f, 1, 5, 3.0f, 0x40050001, false, 1, 5, false},    // rate 2.5 after the step
         {500.0f, 1, 5, 2.0f, 0x60044001, true, 1, 5, false},     // 1.5
         {500.0f, 1, 5, 2.5f, 0x40050001, false, 1, 5, false},    // exactly 2 after the step: no burst
+        {500.0f, 1, 5, -0.5f, 0x60044001, true, 1, 5, false},    // exactly -1 after the step: no end
+        {3000.0f, 1, 5, 3.0f, 0x40050001, false, 1, 5, false},   // at the leave distance: stays
         {500.0f, 1, 5, -0.75f, 0, false, 0, 0, true},            // -1.25: ends, then orbits
         {999.0f, 0, 101, 0.0f, 0, false, 1, 101, true},          // near long enough: starts growing
         {999.0f, 0, 100, 0.0f, 0, false, 0, 100, true},

@@ -89,6 +89,9 @@ TEST(Group18_145, GuideFlight) {
         {0, 10.0f, 2500.0f, 0, 0, 0x2100, 0x0123, 0x2000 + (0x4000 - 0x0400), 10.0f, 0, false, false}, // not beyond: leads
         {0, 10.0f, 999.0f, 0, 0, 0x2100, 0x0123, 0x2000 + (0x4000 - 0x0400), 11.0f, 0, false, true},
         {0, 10.0f, 999.0f, 0, 0, 0x1F00, 0x0123, static_cast<uint32_t>(0x2000 - (0x4000 - 0x0400)), 11.0f, 0, false, true},
+        {0, 10.0f, 999.0f, 0, 0, 0x2000, 0x0123, 0x2000 + (0x4000 - 0x0400), 11.0f, 0, false, true}, // facing: 0 is not negative
+        {0, 10.0f, 999.0f, 0, 0, 0xA100, 0x0123, static_cast<uint32_t>(0x2000 - (0x4000 - 0x0400)), 11.0f, 0, false, true}, // 0x8100 as s16
+        {0, 10.0f, 499.0f, 0, 0x2000 + 0x7000, 0x2100, 0x0123, 0x2000 + (0x4000 - 0x0400), 11.0f, 0, false, true}, // 0x7000: not past it
         {0, 10.0f, 499.0f, 0, 0x2000 + 0x7001, 0x2100, 0x0123, 0x2000 + (0x4000 - 0x0400), 6.0f, 0, false, true},
         {0, 10.0f, 500.0f, 0, 0x2000 + 0x7001, 0x2100, 0x0123, 0x2000 + (0x4000 - 0x0400), 11.0f, 0, false, true}, // not below 500
         {0, 10.0f, 1000.0f, 0, 0, 0x2100, 0x0123, 0x2000 + (0x4000 - 0x0400), 10.0f, 0, false, false},
@@ -128,6 +131,9 @@ TEST(Group18_145, GuideFlight) {
         EXPECT_EQ(s32_at(h, obj + 0xD0), 0x0123);
         EXPECT_EQ(s32_at(h, obj + 0xD4), 0x2000);
         EXPECT_EQ(remove.calls().size(), c.gone ? 1u : 0u);
+        for (const Call& e : exchange.calls()) { // the exchange turns toward the other object first
+            EXPECT_EQ(e.a, (std::array<uint32_t, 4>{2, 1, 162, 34}));
+        }
         EXPECT_EQ(s32_at(h, obj + 0x100), c.leaving_after);
         EXPECT_EQ(h.rdram.f32(obj + 0xF8), c.speed_after) << c.distance;
         ASSERT_EQ(request.calls().size(), c.request ? 1u : 0u);

@@ -74,6 +74,8 @@ TEST(Group18_146, ClaimsAPartner) {
         {0, 7.9f, 400.0f, c1, 1, 100.0f, 7, 20, true},
         {0, 7.9f, 400.0f, c1, -1, 100.0f, 1, 10, true},
         {0, 7.9f, 500.5f, c1, 1, 100.0f, 1, 10, false},
+        {0, 7.9f, 500.0f, c1, 1, 100.0f, 7, 20, true},  // at 500: not beyond
+        {0, 7.9f, 400.0f, c1, 0, 100.0f, 7, 20, true},  // a random side of 0 is not negative
         {0, 8.0f, 0.0f, c1, 1, 500.0f, 1, 10, false},
         {0, 8.0f, 0.0f, 0, 1, 500.0f, 0, 0, false},
     };
@@ -148,8 +150,10 @@ TEST(Group18_146, RisesAndMaybeMakesAnObject) {
         uint32_t made;
         int32_t state;
     };
-    for (const Make& m : {Make{0, 1, 0, 0x80213000, 2}, Make{1, 1, 0x3FFF, 0x80213000, 4}, Make{1, 1, 0x4000, 0x80213000, 3},
-                          Make{1, 0, 0, 0x80213000, 3}, Make{1, 1, 0, 0, 3}}) {
+    // The other object's angle +0x160 is 0x1000.
+    for (const Make& m : {Make{0, 1, 0x1000, 0x80213000, 2}, Make{1, 1, 0x4FFF, 0x80213000, 4},
+                          Make{1, 1, 0x5000, 0x80213000, 3}, Make{1, 1, -0x2FFF, 0x80213000, 4},
+                          Make{1, 1, -0x3000, 0x80213000, 3}, Make{1, 0, 0x1000, 0x80213000, 3}, Make{1, 1, 0x1000, 0, 3}}) {
         Fake<fn::func_802FA360> anim(returns(m.ended));
         Fake<fn::func_802A11A8> diff([](uint8_t*, velkor_context* ctx) {
             int32_t d = static_cast<int16_t>(gpr(ctx, reg::a1) - gpr(ctx, reg::a0));
@@ -161,12 +165,17 @@ TEST(Group18_146, RisesAndMaybeMakesAnObject) {
         word(h, obj + 0x14C, 2);
         word(h, obj + 0x144, m.parameter);
         word(h, obj + 0xC8, m.facing);
-        word(h, obj + 0x160, 0);
+        word(h, obj + 0x160, 0x1000);
         h.call(func_803047AC, {whole_obj});
         EXPECT_EQ(anim.calls()[0].a[0], 2u);
+        if (!diff.calls().empty()) {
+            EXPECT_EQ(diff.calls()[0].a[0], static_cast<uint32_t>(m.facing));
+            EXPECT_EQ(diff.calls()[0].a[1], 0x1000u);
+        }
         EXPECT_EQ(s32_at(h, obj + 0x14C), m.state);
         EXPECT_EQ(h.rdram.word(obj + 0x6C), m.state == 4 ? m.made : 0u);
         if (!spawn.calls().empty()) {
+            EXPECT_EQ(spawn.calls()[0].a[0], obj);
             EXPECT_EQ(spawn.calls()[0].a[1], 161u);
             EXPECT_EQ(spawn.calls()[0].a[2], 0x13004A78u);
         }

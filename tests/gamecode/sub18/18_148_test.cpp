@@ -72,7 +72,7 @@ TEST(Group18_148, SetUpFromTheStartRecord) {
         Harness h;
         plant_objects(h);
         word(h, obj + 0xFC, start);
-        h.rdram.plant_table<int16_t>(start, {99, -100, 200, -300});
+        h.rdram.plant_table<int16_t>(start, {99, -100, -200, -300});
         word(h, obj + 0x144, 0x1234);
         word(h, obj + 0x104, 3);
         word(h, obj + 0x88, 7);
@@ -84,10 +84,10 @@ TEST(Group18_148, SetUpFromTheStartRecord) {
         h.call(func_8030522C, {whole_obj});
         EXPECT_EQ(h.rdram.word(obj + 0x100), start);
         EXPECT_EQ(h.rdram.f32(obj + 0xA0), -100.0f);
-        EXPECT_EQ(h.rdram.f32(obj + 0xA4), 200.0f);
+        EXPECT_EQ(h.rdram.f32(obj + 0xA4), -200.0f);
         EXPECT_EQ(h.rdram.f32(obj + 0xA8), -300.0f);
         EXPECT_EQ(h.rdram.f32(obj + 0x164), -100.0f);
-        EXPECT_EQ(h.rdram.f32(obj + 0x168), 200.0f);
+        EXPECT_EQ(h.rdram.f32(obj + 0x168), -200.0f);
         EXPECT_EQ(h.rdram.f32(obj + 0x16C), -300.0f);
         EXPECT_EQ(h.rdram.word(obj + 0x104), 0u);
         EXPECT_EQ(h.rdram.word(obj + 0x88), 0u);
@@ -100,7 +100,7 @@ TEST(Group18_148, SetUpFromTheStartRecord) {
         EXPECT_EQ(s32_at(h, obj + 0xD8), moving ? 0 : 55);
         ASSERT_EQ(point.calls().size(), 5u);
         for (uint32_t i = 0; i < 5; ++i) {
-            EXPECT_EQ(point.calls()[i].a, (std::array<uint32_t, 4>{i + 1, bits(-100.0f), bits(200.0f), bits(-300.0f)}));
+            EXPECT_EQ(point.calls()[i].a, (std::array<uint32_t, 4>{i + 1, bits(-100.0f), bits(-200.0f), bits(-300.0f)}));
         }
         EXPECT_EQ(s32_at(h, obj + 0x14C), 1);
     }

@@ -67,6 +67,7 @@ TEST(Group18_149, BouncesAboutHome) {
         {0x1, 1, 1, 60, 100.0f, 0.0f, false, false, 60},
         {0x1, 1, 0, 90, 100.0f, 0.0f, false, false, 0},    // still turning: the wait restarts
         {0x0, 1, 0, 9, 0.0f, -1.0f, false, false, 9},      // falling
+        {0x0, 1, 0, 9, 0.0f, 0.0f, false, false, 9},       // in the air, not falling: gravity kept
     };
     for (const Case& c : cases) {
         Fake<fn::func_802CA1E0> sound;
@@ -101,7 +102,7 @@ TEST(Group18_149, BouncesAboutHome) {
         EXPECT_EQ(s32_at(h, obj + 0x154), c.timer_after);
         if (c.status == 0) {
             EXPECT_EQ(s32_at(h, obj + 0xFC), 0);
-            EXPECT_EQ(h.rdram.f32(obj + 0xE4), -16.0f);
+            EXPECT_EQ(h.rdram.f32(obj + 0xE4), c.vy < 0.0f ? -16.0f : -4.0f);
             continue;
         }
         if (c.landed == 0) {

@@ -37,7 +37,7 @@ struct Sound {
         h.rdram.plant_table<uint8_t>(0x80333280, std::vector<uint8_t>(16, 0xFF));
     }
     void rank(uint32_t bank) {
-        h.args({bank}).call(func_8031EFF4, {all_banks, bank_tables, channel_tables, {ducking_mask, 2}});
+        h.args({0xAB00 | bank}).call(func_8031EFF4, {all_banks, bank_tables, channel_tables, {ducking_mask, 2}}); // u8 bank
     }
     uint32_t word(uint32_t bank, uint32_t slot) { return h.rdram.word(slot_address(bank, slot) + 0x14); }
     uint8_t byte(uint32_t bank, uint32_t slot, uint32_t offset) { return h.rdram.byte(slot_address(bank, slot) + offset); }
@@ -164,7 +164,7 @@ TEST(Group18_160, RequestsThatAreDropped) {
 TEST(Group18_160, UnlinkPushesOnTheFreeList) {
     Sound s;
     plant_bank(s.h.rdram, 2, {{1, emitter, 0x20010082, 2, 9}, {2, emitter_2, 0x20020082, 2, 9}, {3, emitter_3, 0x20030082, 2, 9}});
-    s.h.args({2, 2}).call(func_8031EE70, {all_banks, bank_tables});
+    s.h.args({0x1202, 0x3402}).call(func_8031EE70, {all_banks, bank_tables}); // u8 bank and slot
     EXPECT_EQ(active_list(s.h.rdram, 2), (std::vector<uint32_t>{1, 3}));
     EXPECT_EQ(s.byte(2, 3, 0x1A), 1u);
     EXPECT_EQ(s.byte(2, 2, 0x1A), 0xFFu);
@@ -185,7 +185,7 @@ TEST(Group18_160, DuckingEndsOnlyForSoundsThatDuck) {
         Sound s;
         plant_bank(s.h.rdram, 5, {{4, emitter, word, 2, 9}});
         s.h.rdram.plant_table<uint16_t>(ducking_mask, {0x0221});
-        s.h.args({5, 4}).call(func_8031EF6C, {{ducking_mask, 2}});
+        s.h.args({0x7705, 0x6604}).call(func_8031EF6C, {{ducking_mask, 2}}); // u8 bank and slot
         const bool ducks = (word & 0x10) != 0;
         EXPECT_EQ(s.h.rdram.half(ducking_mask), ducks ? 0x0201u : 0x0221u);
         ASSERT_EQ(s.volume.calls().size(), ducks ? 1u : 0u);

@@ -67,6 +67,7 @@ TEST(Group18_161, VolumeByDistanceAndFlags) {
         {"far", 0, 0x00000000, 1300.0f, 0.5f, 0.53125f},             // v = 700 / 1400 * 0.5
         {"bit 25 lowers a loud sound", 0, 0x02000000, 300.0f, 0.5f, 0.736328125f}, // v = 0.75 - 0.0625
         {"bit 25 leaves a quiet sound", 0, 0x02000000, 1300.0f, 0.5f, 0.53125f},
+        {"bit 25 lowers a sound at the threshold", 0, 0x02000000, 600.0f, 0.5f, 0.595703125f}, // v = 0.5 - 0.0625
         // k · v · v + 1 - k left to right: 0x3E1DA540; v · v first 0x3E1DA538, 1 - k first 0x3E1DA53C
         {"far, a weight off the binary grid", 0, 0x00000000, 1363.7f, 0.85f, 0.15395069122314453f},
     };

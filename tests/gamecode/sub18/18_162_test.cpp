@@ -74,6 +74,7 @@ TEST(Group18_162, PlayerVolumeChanges) {
         {"restore while fading out: nothing", func_8031E6A4, 5, 0, fading_out, fading_out},
         // The two double constants planted as 127.0 and 254.0.
         {"level at once", func_8031E710, 0, 127, playing, {0, 0, 0, 1.0f, 0.3f, 0.25f}},
+        {"the level is the argument's low byte", func_8031E710, 0, 0x317F, playing, {0, 0, 0, 1.0f, 0.3f, 0.25f}},
         {"a level above 127 is an unsigned byte", func_8031E710, 0, 200, playing,
          {0, 0, 0, gvda::bits_to_f32(0x3FC99326), 0.3f, 0.25f}},
         {"level over 2 frames", func_8031E710, 2, 127, {0, 0, 9, 0.25f, 0.3f, 0.25f}, {0, 4, 2, 0.25f, 0.125f, 0.25f}},
@@ -112,7 +113,7 @@ TEST(Group18_162, SequenceStart) {
         }
         h.rdram.write(0x80332FBC, {1, 2, 3, 4, 5});
         h.rdram.write(0x803331AC, {0x33, 0, 0, 0, 7});
-        h.args({c.player, c.sequence, 30}).call(func_80320544, {player_records, {fades, 0x300}, {0x80332FBC, 8},
+        h.args({0x100 | c.player, 0xFF00 | c.sequence, 30}).call(func_80320544, {player_records, {fades, 0x300}, {0x80332FBC, 8}, // u8s
                                                                  {0x803331AC, 8}});
         for (uint32_t ch = 0; ch < 16; ++ch) {
             EXPECT_EQ(h.rdram.half(fades + c.player * 0x100 + ch * 0x10 + 0x0E), 0u);

@@ -73,7 +73,7 @@ TEST(Group18_163, RescaleByTheIntegerRatioOfTheByte) {
     };
     constexpr uint32_t record = 0x80320000;
     for (const Case& c : {Case{4, 8, 100, 200}, Case{3, 8, 100, 200}, Case{8, 4, 100, 0}, Case{0, 5, 100, 0},
-                          Case{1, 3, 0x60000000, 0x20000000}}) {
+                          Case{1, 3, 0x60000000, 0x20000000}, Case{2, 200, 3, 300}, Case{200, 2, 3, 0}, Case{128, 255, 3, 3}}) { // unsigned bytes
         Fake<fn::func_80319FA4> update([&c](uint8_t* rdram, velkor_context* ctx) {
             sb(rdram, gpr(ctx, reg::a0) + 5, c.new_byte);
         });

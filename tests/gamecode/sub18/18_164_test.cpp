@@ -213,7 +213,9 @@ TEST(Group18_164, PicksTheNextPoint) {
     for (const Case& c : {Case{2000.0f, 5, {0, 0}, 2}, Case{2000.5f, 5, {10.0f, 10.0f}, 0}, Case{2000.5f, 5, {190.0f, 210.0f}, 1},
                           Case{2000.5f, 5, {300.0f, 0.0f}, 1},
                           Case{2000.5f, 5, {200.0f, -500.0f}, 2}, // decided by z: nearest in x alone is point 1
-                          Case{2000.5f, 5, {9000.0f, 9000.0f}, 0}}) {
+                          Case{2000.5f, 5, {9000.0f, 9000.0f}, 0},
+                          Case{2000.5f, 5, {200.0f, 0.0f}, 0},       // 200 from points 0 and 1: the first stays
+                          Case{2000.5f, 5, {200.0f, 1200.0f}, 0}}) { // point 1 at the limit 1000: not nearer
         Fake<fn::func_80383BB0> random(returns(c.random));
         Fake<fn::func_802A3674> abs_fake([](uint8_t*, velkor_context* ctx) {
             const int32_t v = gpr_s(ctx, reg::a0);
@@ -246,7 +248,7 @@ TEST(Group18_164, Circles) {
         bool picks;
     };
     for (const Case& c : {Case{1, 61, 999, 2000.5f, true}, Case{1, 60, 999, 2000.5f, false}, Case{1, 5, 5, 0.0f, true}, Case{0, 99, 5, 5000.0f, false},
-                          Case{1, 4, 5, 0.0f, false}}) {
+                          Case{1, 4, 5, 0.0f, false}, Case{1, 61, 999, 2000.0f, false}}) {
         Fake<fn::func_8031054C> pick;
         Fake<fn::func_802FA964> range(returns(444));
         Fake<fn::func_8037A9A8> angle(returns(0x1000));
@@ -303,7 +305,10 @@ TEST(Group18_164, Circles) {
                           Side{0x2000, 0x2000 - 50, 0x4000, 40.0f, 0x2000 - 50, 500, 0.75f}, // 0.25 x 40 x 50
                           Side{0x2000, 0x2000 - 50, 0x4000, 50.0f, 0x2000 - 50, 625, 0.75f}, // not above 50
                           Side{0x2000, 0x2000 - 50, 0x4000, 50.5f, 0x2000 - 50, 631, 2.0f},
-                          Side{0x2000, 0x2000 - 50, 0x4000, 14.646323204040527f, 0x2000 - 50, 528, 0.75f, 0.721f}}) {
+                          Side{0x2000, 0x2000 - 50, 0x4000, 14.646323204040527f, 0x2000 - 50, 528, 0.75f, 0.721f},
+                          // The side is the sign of the s16 heading difference: 0 is ahead, 0x8100 is behind.
+                          Side{0x2000, 0x2000, 0x1000, 0.2f, 0x5000, 614, 0.75f},     // 0.05 x 0x3000
+                          Side{0x9000, 0x0F00, 0x1000, 0.2f, -0x2100, 700, 0.75f}}) { // 0.05 x 0x4F00
         Fake<fn::func_8031054C> pick;
         Fake<fn::func_8037A9A8> angle(returns(c.arctangent));
         Fake<fn::func_80310318> climb;
@@ -455,6 +460,8 @@ TEST(Group18_164, TheSwoop) {
         {0, 0, 0, 1, 70.0f, 10.0f, 0x00008000, 1, 4, 0, 1},
         {0, 0, 0, 1, 70.0f, 10.0f, 0x00000001, 0, 4, 0, 1},
         {0, 0, 0, 0, 170.0f, 10.0f, 0, 1, 4, 0, 0},
+        {0, 0, 0, 0, 160.0f, 10.0f, 0, 1, 4, 0, 0},
+        {0, 0, 0, 1, 50.0f, 10.0f, 0, 1, 4, 0, 1},
     };
     for (const Case& c : cases) {
         Fake<fn::func_802FA544> speed;
@@ -478,6 +485,7 @@ TEST(Group18_164, TheSwoop) {
         h.rdram.write_f32(obj + 0x15C, c.distance);
         word(h, 0x8033B17C, static_cast<int32_t>(c.action));
         word(h, obj + 0x160, 0x1234);
+        word(h, obj + 0xC4, 0x0567);
         h.call(func_80310C3C, {whole_obj});
         EXPECT_EQ(speed.calls()[0].a[1], bits(60.0f));
         EXPECT_EQ(s32_at(h, obj + 0x14C), c.state);
@@ -491,7 +499,11 @@ TEST(Group18_164, TheSwoop) {
             EXPECT_EQ(pitch.calls()[0].f12, 0.0f);
             EXPECT_EQ(pitch.calls()[0].a[1], 0u);
         }
+        EXPECT_EQ(turn_pitch.calls()[0].a[0], static_cast<uint32_t>(s16_at(h, obj + 0x1B0)));
         EXPECT_EQ(turn_pitch.calls()[0].a[1], 600u);
+        EXPECT_EQ(turn_c4.calls()[0].a[0], 0x0567u);
+        EXPECT_EQ(turn_c4.calls()[0].a[1], 600u);
+        EXPECT_EQ(turn_yaw.calls()[0].a[0], static_cast<uint32_t>(s16_at(h, obj + 0x1B2)));
         EXPECT_EQ(turn_yaw.calls()[0].a[1], 600u);
     }
     // Animation 3 runs to its end: the rise's animation is not chosen beside it, even rising high.
@@ -566,8 +578,16 @@ TEST(Group18_164, RightsAndLevels) {
         word(h, obj + 0x14C, 7);
         half(h, obj + 0x1B2, -0x1234);
         word(h, obj + 0xC4, 0x0456);
+        half(h, obj + 0x1B0, -0x0321);
+        word(h, obj + 0xC8, 0x0789);
         h.rdram.write_f32(0x80338CE8, 900.0f);
         h.call(func_80311018, {whole_obj});
+        ASSERT_EQ(p.calls().size(), 1u);
+        EXPECT_EQ(p.calls()[0].a[0], sext(-0x0321)); // the pitch word toward +0x1B0 by 1000
+        EXPECT_EQ(p.calls()[0].a[1], 1000u);
+        ASSERT_EQ(d4.calls().size(), 1u);
+        EXPECT_EQ(d4.calls()[0].a[0], 0x0789u); // the facing toward +0xC8 by 1000
+        EXPECT_EQ(d4.calls()[0].a[1], 1000u);
         ASSERT_EQ(c4.calls().size(), 1u);
         EXPECT_EQ(c4.calls()[0].a[0], 0x0456u); // the pitch toward +0xC4 by 1000
         EXPECT_EQ(c4.calls()[0].a[1], 1000u);

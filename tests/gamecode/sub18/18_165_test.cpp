@@ -93,6 +93,10 @@ TEST(Group18_165, FlierFlight) {
         if (c.variant == 0) {
             EXPECT_EQ(angle.calls()[0].f12, 300.0f);
             EXPECT_EQ(angle.calls()[0].f14, 60.0f);
+            for (const Call& k : {distance.calls().at(0), toward.calls().at(0), apart.calls().at(0)}) {
+                EXPECT_EQ(k.a[0], obj);
+                EXPECT_EQ(k.a[1], third);
+            }
             EXPECT_EQ(s32_at(h, obj + 0xFC), 0x1234);
             EXPECT_EQ(h.rdram.f32(obj + 0xF4), 25.0f);
         } else {
@@ -103,6 +107,8 @@ TEST(Group18_165, FlierFlight) {
         EXPECT_EQ(s32_at(h, obj + 0xF8), 0x0444);
         EXPECT_EQ(pitch.calls()[0].a[0], 0x0444u);
         EXPECT_EQ(pitch.calls()[0].a[1], 0x8Cu);
+        EXPECT_EQ(turn.calls()[0].a[0], c.variant ? 0x4321u : 0x1234u);
+        EXPECT_EQ(bank.calls()[0].a[0], c.variant ? 0x4321u : 0x1234u);
         EXPECT_EQ(turn.calls()[0].a[1], 800u);
         EXPECT_EQ(bank.calls()[0].a[1], 0x3000u);
         EXPECT_EQ(bank.calls()[0].a[2], 600u);

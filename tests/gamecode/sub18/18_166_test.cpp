@@ -281,6 +281,20 @@ TEST(Group18_166, PointsSpawnOnceInsideTheOpenBand) {
         }
         EXPECT_EQ(h.rdram.word(obj + 0xF4), c.mask_after);
     }
+    // The last of the 31 points, alone in the band, is spawned too.
+    Fake<fn::func_8029EF64> spawn(returns(1));
+    Harness h;
+    plant_objects(h);
+    for (uint32_t i = 0; i < 31; ++i) {
+        half(h, 0x80332D58 + 6 * i, i == 30 ? 3 : 100);
+    }
+    h.rdram.write_f32(0x80338D6C, 4.0f);
+    h.rdram.write_f32(0x80338D70, 25.0f);
+    floats(h, peer + 0xA0, {0.0f, 0.0f, 0.0f});
+    h.call(func_80313354, {whole_obj});
+    ASSERT_EQ(spawn.calls().size(), 1u);
+    EXPECT_EQ(spawn.calls()[0].a[1], 3u);
+    EXPECT_EQ(h.rdram.word(obj + 0xF4), 0x40000000u);
 }
 
 TEST(Group18_166, PointDistanceUsesAllThreeAxes) {
@@ -291,22 +305,22 @@ TEST(Group18_166, PointDistanceUsesAllThreeAxes) {
         for (uint32_t k = 0; k < 3; ++k) half(h, 0x80332D58 + 6 * i + 2 * k, 0x7FFF);
     }
     half(h, 0x80332D58, -1);
-    half(h, 0x80332D58 + 2, 2);
+    half(h, 0x80332D58 + 2, -2);
     half(h, 0x80332D58 + 4, -3);
     h.rdram.write_f32(0x80338D6C, 25.5f);
     h.rdram.write_f32(0x80338D70, 26.5f);
-    floats(h, peer + 0xA0, {-2.0f, 5.0f, -7.0f}); // d = 1 + 9 + 16
+    floats(h, peer + 0xA0, {-2.0f, 1.0f, -7.0f}); // d = 1 + 9 + 16
     h.call(func_80313354, {whole_obj});
     ASSERT_EQ(spawn.calls().size(), 1u);
     EXPECT_EQ(spawn.calls()[0].a[1], sext(-1));
-    EXPECT_EQ(spawn.calls()[0].a[2], 2u);
+    EXPECT_EQ(spawn.calls()[0].a[2], sext(-2));
     EXPECT_EQ(spawn.calls()[0].a[3], sext(-3));
     // Summed left to right d is 104.09961 (0x42D03300), just past a near bound of 0x42D032FF, the
     // sum with dy² + dz² taken first.
     word(h, obj + 0xF4, 0);
     h.rdram.write_f32(0x80338D6C, 104.09960174560547f);
     h.rdram.write_f32(0x80338D70, 200.0f);
-    floats(h, peer + 0xA0, {5.0f, 6.9f, -9.64f});
+    floats(h, peer + 0xA0, {5.0f, 2.9f, -9.64f}); // dy 4.9 as from 6.9 - 2
     h.call(func_80313354, {whole_obj});
     ASSERT_EQ(spawn.calls().size(), 2u);
     EXPECT_EQ(spawn.calls()[1].a[1], sext(-1));

@@ -487,14 +487,14 @@ TEST(Group18_202, ExchangeWithTheLinkedObject) {
         Harness h;
         plant(h);
         half(h, obj + 0x1AE, -1);
-        h.rdram.plant_table<int16_t>(table - 16, {0, 77, 0, 0, 11, 22, -33});
+        h.rdram.plant_table<int16_t>(table - 16, {0, 77, 0, 0, 11, -22, -33});
         word(h, linked_obj + 0x100, spawn ? 5 : 0);
         word(h, linked_obj + 0xFC, 2);
         h.call(func_802FD4B0, {{linked_obj + 0xFC, 8}, {obj + 0x8C, 4}, {obj + 0x154, 4}});
         if (spawn) {
             ASSERT_EQ(spawned.calls().size(), 1u);
             EXPECT_EQ(spawned.calls()[0].f12, 11.0f);
-            EXPECT_EQ(spawned.calls()[0].f14, 22.0f);
+            EXPECT_EQ(spawned.calls()[0].f14, -22.0f);
             EXPECT_EQ(spawned.calls()[0].a[2], bits(-33.0f));
         } else {
             EXPECT_EQ(s32_at(h, linked_obj + 0x100), 77);

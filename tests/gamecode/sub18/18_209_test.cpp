@@ -143,6 +143,8 @@ TEST(Group18_209, LandingsCountSquashAndSpringBack) {
         {"on the ground", 1, 1.0f, 0.3f, -4.0f, false, false, 1.0f, 9.0f, 0.3f + 0.01f * 9.0f, 2, -4.5f},
         {"squashed flat", 1, 1.0f, -0.45f, -20.0f, false, false, 1.0f, -7.0f, -0.45f + 0.01f * -7.0f, 3, 7.0f},
         {"at the floor", 1, 1.0f, -0.5f, -13.0f, false, false, 1.0f, 0.0f, -0.5f, 2, 7.0f},
+        {"below the spring level", 1, 1.0f, 0.1f, -3.0f, false, false, 1.0f, 10.0f, 0.1f + 0.01f * 10.0f, 2, 7.0f},
+        {"at the spring level", 1, 1.0f, 0.15f, -3.0f, false, false, 1.0f, 10.0f, 0.15f + 0.01f * 10.0f, 2, 7.0f}, // 0.25
     };
     for (const Case& c : cases) {
         Bounce b;

@@ -189,6 +189,8 @@ TEST(Group18_211, FacingPRocksAndChoosesWhatComesNext) {
         {"settled through 0", 0x1, 0x2000, 10.0f, -20.0f, 0, 0, 0, 500.0f, 0, 3, 0.0f, 0.0f},
         {"settling from the left", 0x1, 0x2000, -500.0f, 20.0f, 0, 0, 0, 500.0f, 0, 3, -400.0f, 100.0f},
         {"P too far", 0x1, 0x2000, 0.0f, 3.0f, 0, 0, 99, 3000.5f, 0, 5, 0.0f, 300.0f},
+        {"P at the limit", 0x1, 0x2000, 0.0f, 3.0f, 0, 0, 99, 3000.0f, 0, 4, 0.0f, 3.0f},
+        {"settled onto 0", 0x1, 0x2000, 80.0f, 0.0f, 0, 0, 0, 500.0f, 0, 3, 0.0f, -80.0f}, // s x 0 is not negative
         {"throws", 0x1, 0x2000, 0.0f, 3.0f, 0, 0, 61, 500.0f, 2047, 4, 0.0f, 3.0f},
         {"not long enough", 0x1, 0x2000, 0.0f, 3.0f, 0, 0, 60, 500.0f, 0, 3, 0.0f, 3.0f},
         {"not facing", 0x1, 0x2000, 0.0f, 3.0f, 0, 0, 61, 500.0f, 2048, 3, 0.0f, 3.0f},
@@ -286,6 +288,7 @@ TEST(Group18_211, FallingOverSpawnsOnceAtAQuarterTurn) {
     const Case cases[] = {
         {"falling", 0, -100.0f, -10.0f, 1, 0, carried, false, false, -150.0f, -50.0f, 0},
         {"falling right", 0, 100.0f, 10.0f, 1, 0, carried, false, false, 150.0f, 50.0f, 0},
+        {"falling from level", 0, 0.0f, 0.0f, 1, 0, carried, false, false, 40.0f, 40.0f, 0}, // 0 falls right
         {"quarter turn, due", 1, 16384.0f, 60.0f, 1, 0x10, carried, true, true, 16384.0f, 0.0f, 0x1000 - 0x4000},
         {"quarter turn, roll left", 1, -16384.0f, -60.0f, 1, -0x10, carried, true, true, -16384.0f, 0.0f, 0x1000 + 0x4000},
         {"quarter turn, roll 0", 1, 16384.0f, 60.0f, 1, 0, carried, true, true, 16384.0f, 0.0f, 0x1000 - 0x4000},

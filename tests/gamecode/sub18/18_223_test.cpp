@@ -116,7 +116,8 @@ TEST(Group18_223, ChaserGoesBackAfter80FramesAwayFromPAtTheAnimationsEnd) {
         int32_t state;
         size_t end_checks;
     };
-    const Case cases[] = {{900.0f, 81, 1, 0, 1}, {900.0f, 81, 0, 1, 1}, {900.0f, 80, 1, 1, 0}, {499.0f, 200, 1, 1, 0}};
+    const Case cases[] = {{900.0f, 81, 1, 0, 1}, {900.0f, 81, 0, 1, 1}, {900.0f, 80, 1, 1, 0}, {499.0f, 200, 1, 1, 0},
+                          {500.0f, 81, 1, 0, 1}}; // P at 500 is not near
     for (const Case& c : cases) {
         Chaser s;
         s.ended = c.ended;
@@ -293,6 +294,7 @@ TEST(Group18_223, RisenObjectFiresAtFrame56AndSinksAfter80Frames) {
         {"rising, high", 0, 10, 1, 1, 1.5f, 1, false, false, true},
         {"rising, past half on this frame", 0, 10, 1, 1, 0.95f, 1, false, false, true},
         {"rising, low", 0, 10, 1, 1, 0.8f, 1, false, false, false},
+        {"rising, to half exactly", 0, 10, 1, 1, 0.875f, 1, false, false, false},
         {"up, early", 1, 49, 1, 1, 1.875f, 1, false, true, false},
         {"up, fires", 1, 50, 1, 1, 2.0f, 1, true, false, false},
         {"up, flag clear", 1, 80, 0, 1, 2.0f, 1, false, false, false},

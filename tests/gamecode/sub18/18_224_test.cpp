@@ -95,6 +95,7 @@ TEST(Group18_224, StateOneSwingsOnItsTimerAndMovesOnWhenLevel) {
         {"level, not allowed, early", 2, 90, 1, 0.0f, 0, 0, 1, 90, 1, {}},
         {"swinging up", 2, 91, 1, 5.0f, 1, 0, 1, 91, 1, {300.0f}},
         {"swinging down", 2, 151, 1, 5.0f, 1, 0, 1, 151, 1, {0.0f}},
+        {"at 150 still up", 2, 150, 1, 5.0f, 1, 0, 1, 150, 1, {300.0f}},
         {"back at 0", 2, 151, 1, 5.0f, 1, 1, 1, 0, 1, {0.0f}},
     };
     for (const Case& c : cases) {

@@ -275,16 +275,16 @@ TEST(Group18_225, StateThreeStepsOnTheTableWhileItsTurnLasts) {
         int32_t q_turn, timer, count, step;
         int32_t timer_after, count_after, step_after;
     };
-    // The step table: 10, 11, 12, 13, 14, 15 by the count.
+    // The step table (s8): 10, -11, 12, 13, 14, 15 by the count.
     const Case cases[] = {
-        {"step", 1, 60, 2, 0, 59, 1, 11},
+        {"step", 1, 60, 2, 0, 59, 1, -11},
         {"step at count 0", 1, 7, 0, 0, 6, 0, 10},
         {"timer out", 1, 0, 0, 0, 29, 5, 0},
         {"not its turn, low step", 0, 60, 2, 1, 60, 2, 2},
     };
     for (const Case& c : cases) {
         Child s;
-        s.h.rdram.plant_table<int8_t>(0x80332CB4, {10, 11, 12, 13, 14, 15});
+        s.h.rdram.plant_table<int8_t>(0x80332CB4, {10, -11, 12, 13, 14, 15});
         s.set(parent + 0x100, c.q_turn);
         s.set(parent + 0xF8, 2);
         s.set(obj + 0x100, c.timer);
@@ -346,6 +346,23 @@ TEST(Group18_225, StateThreeEndsItsTurnPastPOrAtAWallAndMovesOn) {
         if (c.q_mode != 2) {
             EXPECT_EQ(call_args(s.face.calls()[0], 2), (std::vector<uint32_t>{0x1111, 2048}));
         }
+    }
+    // Past P with +0xF0 = 2 from the table: not yet past 2, it only counts up.
+    {
+        Child s;
+        s.ended = 1;
+        s.set(parent + 0x100, 1);
+        s.set(parent + 0xF8, 1);
+        s.set(obj + 0x100, 9);
+        s.set(obj + 0x154, 11);
+        s.set(obj + 0x14C, 3);
+        floats(s.h, obj + 0xA8, {10.0f});
+        floats(s.h, peer + 0xA8, {5.0f});
+        s.h.rdram.plant_table<int8_t>(0x80332CB4, {2, 2, 2, 2, 2, 2});
+        s.run(func_8030F21C);
+        EXPECT_EQ(s.qw(0x100), 0);
+        EXPECT_EQ(s.w(0x14C), 3);
+        EXPECT_EQ(s.w(0xF0), 3);
     }
     // A frontal contact ends the frame's steps.
     Child s;
@@ -435,6 +452,7 @@ TEST(Group18_225, StateSixChasesUntilALimit) {
         {"chasing", 0, 0.0f, 10.0f, 0.0f, 0.0f, 0.0f, 0, 1, false, 6},
         {"P high", 1, 0.0f, 10.0f, 0.0f, 0.0f, 0.0f, 0, 1, true, 7},
         {"past P", 0, 10.5f, 10.0f, 0.0f, 0.0f, 0.0f, 0, 1, true, 7},
+        {"level with P", 0, 10.0f, 10.0f, 0.0f, 0.0f, 0.0f, 0, 1, false, 6},
         {"far from the parent", 0, -1000.0f, 10.0f, -2500.5f, 0.0f, 0.0f, 0, 0, true, 6},
         {"at the reach limit", 0, -1000.0f, 10.0f, -2500.0f, 0.0f, 0.0f, 0, 1, false, 6},
         {"aside", 0, 0.0f, 10.0f, 0.0f, -900.5f, 0.0f, 0, 1, true, 7},
@@ -485,6 +503,8 @@ TEST(Group18_225, StateSevenFallsLandsAndTurnsAwayOrGoesHome) {
         {"landing", 21, 1, -20.0f, 100.0f, 0x3000, 0x1000, 7, 0x77, -4.0f, true},
         {"turn away left", 21, 1, -4.0f, 100.0f, 0x5FFF, 0x1000, 9, 0x4000, -4.0f, false},
         {"turn away right", 21, 1, -4.0f, 100.0f, 0x2001, 0x2000, 9, -0x4000, -4.0f, false},
+        {"turn away, facing P", 21, 1, -4.0f, 100.0f, 0x3000, 0x1800, 9, -0x4000, -4.0f, false}, // 0 is not negative
+        {"turn away, the difference cut to s16", 21, 1, -4.0f, 100.0f, 0x3000, 0x9800, 9, 0x4000, -4.0f, false},
         {"gap 0x6000", 21, 1, -4.0f, 100.0f, 0x6000, 0x1000, 5, 0x77, -4.0f, false},
         {"gap 8192", 21, 1, -4.0f, 100.0f, 8192, 0x1000, 5, 0x77, -4.0f, false},
         {"P at 300", 21, 1, -4.0f, 300.0f, 0x3000, 0x1000, 5, 0x77, -4.0f, false},
