@@ -429,20 +429,26 @@ TEST_F(ui_mod_menu, TheInstallDialogInstallsTheChosenPackageAndTheListShowsIt) {
         return chosen;
     });
 
-    // Presses Install and runs the posted work until `done`.
+    // Presses Install and runs the posted work until `done`. One chooser is open at a time, and a
+    // press while the last one is still closing is ignored: Install is pressed again until this
+    // round's chooser has asked.
+    int rounds = 0;
     const auto chooser_answers = [&](const std::function<bool()>& done) {
-        press(menu->install_button);
-        modal().close();
-        context_open_ = false;
+        const int round = ++rounds;
         EXPECT_TRUE(velkor::test::eventually([&] {
+            if (asked < round) press(menu->install_button);
+            modal().close();
+            context_open_ = false;
             testing::internal::CaptureStdout();
             run_posted_ui_work();
             testing::internal::GetCapturedStdout();
-            return done();
+            const bool answered = asked >= round && done();
+            modal().open();
+            context_open_ = true;
+            modal().process_updates();
+            return answered;
         })) << "the chooser's answer never came";
-        modal().open();
-        context_open_ = true;
-        modal().process_updates();
+        EXPECT_EQ(asked, round) << "one chooser a press";
     };
     chooser_answers([&] { return asked == 1; }); // cancelled: nothing happens
     EXPECT_EQ(listed(menu).size(), 3u);
