@@ -221,6 +221,37 @@ struct ScreenUpdateWithQueue : ScreenUpdate {
         return frames;
     }
 
+    /// Three framebuffers with the renderer a whole frame loop behind: frames 1 and 2 presented as
+    /// drawn, frame 6 (the third framebuffer) drawn ahead of its swap. `notePresent` then records
+    /// each later present's workload, counted from before the three.
+    void presentTheThirdFrameAheadOfItsSwap() {
+        for (const VI& vi : {first, second, third}) s.updateScreen(vi, false);
+        pictureBase = s.lastWorkloadId();
+        presentsSeen = s.presentCounter;
+        for (const uint32_t address : {Framebuffer16, Second, Third}) drawAndWait(address);
+        s.updateScreen(first, false);
+        notePresent();
+        drawAndWait(Framebuffer16);
+        notePresent();
+        s.updateScreen(second, false);
+        notePresent();
+        drawAndWait(Second);
+        notePresent();
+        drawAndWait(Third);
+        notePresent();
+        s.updateScreen(third, false);
+        notePresent();
+    }
+    void notePresent() {
+        if (s.presentCounter == presentsSeen) return;
+        presentsSeen = s.presentCounter;
+        pictures.push_back(lastPush().workloadId - pictureBase);
+    }
+    static constexpr uint32_t Second = 0x200000, Third = 0x300000;
+    const VI first = pictureVI(Framebuffer16 + 640), second = pictureVI(Second + 640), third = pictureVI(Third + 640);
+    uint64_t pictureBase = 0, presentsSeen = 0;
+    std::vector<uint64_t> pictures;
+
     vlarn::RenderWorker worker{&device, "Workload Graphics", vlarn::RenderCommandListType::DIRECT};
     vlarn::RenderWorker stateWorker{&device, "Framebuffer Graphics", vlarn::RenderCommandListType::DIRECT};
     demo::WorkloadQueueRig queueRig{nullptr, &device, &worker};
@@ -301,8 +332,6 @@ TEST_F(ScreenUpdateWithQueue, AFramebufferTheCPURedrewIsUploadedAgainAndPresente
 // waits in the game's own scheduler): the present of what the framebuffer held before, shown
 // already, waits for the full sync that draws it, and for a few screen updates at the most.
 TEST_F(ScreenUpdateWithQueue, ASwapAheadOfItsFrameIsPresentedByTheFullSyncThatDrawsIt) {
-    constexpr uint32_t Second = 0x200000;
-    const VI first = pictureVI(Framebuffer16 + 640), second = pictureVI(Second + 640);
     // Both framebuffers shown once, then drawn and presented as drawn.
     drawAndWait(Framebuffer16);
     drawAndWait(Second);
@@ -338,37 +367,14 @@ TEST_F(ScreenUpdateWithQueue, ASwapAheadOfItsFrameIsPresentedByTheFullSyncThatDr
 // framebuffer whose last drawing is older than a picture presented already waits for the full sync
 // that draws it, so the pictures never go back.
 TEST_F(ScreenUpdateWithQueue, ASwapToAFramebufferOlderThanAPresentedPictureWaitsForItsFrame) {
-    constexpr uint32_t Second = 0x200000, Third = 0x300000;
-    const VI first = pictureVI(Framebuffer16 + 640), second = pictureVI(Second + 640), third = pictureVI(Third + 640);
-    for (const VI& vi : {first, second, third}) s.updateScreen(vi, false);
-    const uint64_t before = s.lastWorkloadId();
-    uint64_t presents = s.presentCounter;
-    std::vector<uint64_t> pictures;
-    const auto note = [&] {
-        if (s.presentCounter == presents) return;
-        presents = s.presentCounter;
-        pictures.push_back(lastPush().workloadId - before);
-    };
-    for (const uint32_t address : {Framebuffer16, Second, Third}) drawAndWait(address);
-    s.updateScreen(first, false);
-    note();
-    drawAndWait(Framebuffer16);
-    note();
-    s.updateScreen(second, false);
-    note();
-    drawAndWait(Second);
-    note();
-    drawAndWait(Third);
-    note();
-    s.updateScreen(third, false);
-    note();
+    presentTheThirdFrameAheadOfItsSwap();
     ASSERT_EQ(pictures, (std::vector<uint64_t>{1, 2, 6}));
 
     s.updateScreen(first, false);
-    note();
+    notePresent();
     EXPECT_EQ(pictures.size(), 3u) << "the present showed frame " << pictures.back() << " after frame 6";
     drawAndWait(Framebuffer16);
-    note();
+    notePresent();
     EXPECT_EQ(pictures, (std::vector<uint64_t>{1, 2, 6, 7}));
     EXPECT_EQ(lastPush().vi.origin, first.origin);
 }
@@ -389,44 +395,23 @@ struct LateFrame : ScreenUpdateWithQueue, testing::WithParamInterface<LateFrameR
 
 TEST_P(LateFrame, APresentedPictureIsNeverFollowedByAnOlderOne) {
     const LateFrameRow& row = GetParam();
-    constexpr uint32_t Second = 0x200000, Third = 0x300000, Offscreen = 0x380000;
-    const VI first = pictureVI(Framebuffer16 + 640), second = pictureVI(Second + 640), third = pictureVI(Third + 640);
-    for (const VI& vi : {first, second, third}) s.updateScreen(vi, false);
-    const uint64_t before = s.lastWorkloadId();
-    uint64_t presents = s.presentCounter;
-    std::vector<uint64_t> pictures;
-    const auto note = [&] {
-        if (s.presentCounter == presents) return;
-        presents = s.presentCounter;
-        pictures.push_back(lastPush().workloadId - before);
-    };
-    // Frames 1 and 2 presented as drawn, frame 6 (the third framebuffer) ahead of its swap.
-    for (const uint32_t address : {Framebuffer16, Second, Third}) drawAndWait(address);
-    s.updateScreen(first, false);
-    note();
-    drawAndWait(Framebuffer16);
-    note();
-    s.updateScreen(second, false);
-    note();
-    drawAndWait(Second);
-    drawAndWait(Third);
-    s.updateScreen(third, false);
-    note();
+    constexpr uint32_t Offscreen = 0x380000;
+    presentTheThirdFrameAheadOfItsSwap();
     ASSERT_EQ(pictures, (std::vector<uint64_t>{1, 2, 6}));
     // The swap to the first framebuffer, whose drawing (frame 4) is older than frame 6.
     for (uint32_t update = 0; update < row.lateUpdates; update++) {
         if (update == 2 && row.meanwhile == Meanwhile::OtherTask) drawAndWait(Offscreen);
         if (update == 2 && row.meanwhile == Meanwhile::LongWait) clockNs += State::HeldPresentTimeoutNs;
         s.updateScreen(first, false);
-        note();
+        notePresent();
         if (pictures.size() == 4 && row.meanwhile != Meanwhile::Nothing) {
             EXPECT_EQ(lastPush().vi.origin, third.origin) << "the newest picture shown again";
         }
     }
     drawAndWait(Framebuffer16);
-    note();
+    notePresent();
     s.updateScreen(first, false);
-    note();
+    notePresent();
     for (size_t i = 1; i < pictures.size(); i++) {
         EXPECT_GE(pictures[i], pictures[i - 1]) << "present " << i + 1 << " showed frame " << pictures[i]
                                                 << " after frame " << pictures[i - 1];
@@ -447,7 +432,6 @@ INSTANTIATE_TEST_SUITE_P(ScreenUpdateWithQueue, LateFrame,
 // last: the present names the workload that drew the framebuffer it shows (whose pictures it
 // shows), not the last one handed in.
 TEST_F(ScreenUpdateWithQueue, APresentNamesTheWorkloadThatDrewTheFramebufferItShows) {
-    constexpr uint32_t Second = 0x200000;
     drawAndWait(Framebuffer16);
     s.updateScreen(pictureVI(Framebuffer16 + 640), false);
     EXPECT_EQ(lastPush().waitWorkloadId, s.lastWorkloadId()) << "a framebuffer shown the first time";
