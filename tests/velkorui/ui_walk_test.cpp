@@ -228,6 +228,15 @@ protected:
         return focused;
     }
     static bool modal_shown() { return is_context_shown(config::get_modal_context_id()); }
+    /// The Mods page opened with no program on PATH, so "Open Mods Folder" has no file browser to
+    /// open the folder with and shows its notice.
+    ModMenu* mods_page_without_a_file_browser() {
+        const fs::path no_programs = config_.root() / "no programs";
+        fs::create_directories(no_programs);
+        setenv("PATH", no_programs.c_str(), 1);
+        click(centre_of(launcher_option("Mods")));
+        return get_mod_menu();
+    }
     /// "Load ROM" picks a file that is no ROM; while its error box is up the user clicks "Mods",
     /// which `during_box` hands over as the window would. Returns where "Mods" lies.
     Point click_mods_during_the_rom_error(message_box_hook_t during_box) {
@@ -564,11 +573,7 @@ TEST_F(ui_walk, ClosingTheWindowWithUnappliedGraphicsChangesAsksFirstAndDiscardD
 
 TEST_F(ui_walk, EscapeClosesTheNoticeAndAfterAClickTheFirstReturnPressesItsButton) {
     VELKOR_TEST_IN_OWN_PROCESS();
-    const fs::path no_programs = config_.root() / "no programs";
-    fs::create_directories(no_programs);
-    setenv("PATH", no_programs.c_str(), 1); // no file browser to open the folder with
-    click(centre_of(launcher_option("Mods")));
-    ModMenu* menu = get_mod_menu();
+    ModMenu* menu = mods_page_without_a_file_browser();
     ASSERT_NE(menu, nullptr);
     for (const auto& [name, answer] : {std::pair{"Escape", key(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE)},
                                        std::pair{"Return", key(SDL_SCANCODE_RETURN, SDLK_RETURN)}}) {
@@ -588,11 +593,7 @@ TEST_F(ui_walk, EscapeClosesTheNoticeAndAfterAClickTheFirstReturnPressesItsButto
 // noted where their focus had gone.
 TEST_F(ui_walk, AfterTheNoticeTheFocusIsBackOnTheButtonThatOpenedIt) {
     VELKOR_TEST_IN_OWN_PROCESS();
-    const fs::path no_programs = config_.root() / "no programs";
-    fs::create_directories(no_programs);
-    setenv("PATH", no_programs.c_str(), 1); // no file browser to open the folder with
-    click(centre_of(launcher_option("Mods")));
-    ModMenu* menu = get_mod_menu();
+    ModMenu* menu = mods_page_without_a_file_browser();
     ASSERT_NE(menu, nullptr);
     docui::Element* button = menu->open_folder_button->get_rml_element();
     const std::pair<const char*, SDL_Event> answers[] = {{"Return", key(SDL_SCANCODE_RETURN, SDLK_RETURN)},
