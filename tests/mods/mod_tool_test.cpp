@@ -32,9 +32,14 @@ ToolRun run_tool(const std::string& arguments, const std::string& prefix = "") {
     return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, output};
 }
 
-std::string package(const std::string& id, std::vector<std::string> dependencies = {}) {
+nlohmann::json gvda_manifest(const std::string& id) {
     nlohmann::json manifest = manifest_json(id);
     manifest["game_id"] = "gvda";
+    return manifest;
+}
+
+std::string package(const std::string& id, std::vector<std::string> dependencies = {}) {
+    nlohmann::json manifest = gvda_manifest(id);
     manifest["enabled_by_default"] = false;
     manifest["dependencies"] = dependencies;
     return zip_text({{"mod.json", manifest.dump()}});
@@ -129,9 +134,7 @@ TEST(ModTool, RefusalsNameTheirReasonAndNothingStopsTheTool) {
     velkor::test::TempFolder root("velkor_mod_tool");
     const fs::path config = root.path() / "config";
     const std::string base = "--config " + config.string() + " ";
-    nlohmann::json manifest = manifest_json("big");
-    manifest["game_id"] = "gvda";
-    std::string text = manifest.dump();
+    std::string text = gvda_manifest("big").dump();
     text.resize(size_t(velkor::mods::max_manifest_size) + 1, ' ');
     write_file(root.path() / "big.nvm", zip_text({{"mod.json", text}}));
     const std::string too_large = "mod.json is " + std::to_string(text.size()) + " bytes, more than the " +
@@ -172,9 +175,7 @@ TEST(ModTool, NumbersTooLargePipesAndLyingArchivesAreRefusalsThatSayWhy) {
     velkor::test::TempFolder root("velkor_mod_tool");
     const fs::path config = root.path() / "config";
     const std::string base = "--config " + config.string() + " ";
-    nlohmann::json manifest = manifest_json("big");
-    manifest["game_id"] = "gvda";
-    std::string text = manifest.dump();
+    std::string text = gvda_manifest("big").dump();
     text.insert(text.size() - 1, ",\"x\":1e999");
     write_file(config / "mods" / "big" / "mod.json", text);
     write_file(config / "mods" / "good.nvm", package("good"));
