@@ -105,6 +105,12 @@ TEST(Group14_141, FixedPointReportsAChangeOnce) {
             EXPECT_EQ(h.rdram.f32(view + 0x10), 1.0f);
         }
     }
+    // A point new in x alone is a change too.
+    h.rdram.write(flags_b, {0x00, 0x03});
+    h.args({view, 0x1234F89A, 0xABCD0140, 0x56780917}).sets({reg::v0}).call(func_8028D44C, {view_record, fixed_vector, flags});
+    EXPECT_EQ(h.v0(), 1u) << "x alone";
+    EXPECT_EQ(h.rdram.f32(fixed), -1894.0f);
+    EXPECT_EQ(h.rdram.half(flags_b), 0x0002u);
 }
 
 TEST(Group14_141, PresetPoints) {
@@ -539,7 +545,8 @@ struct SweepKit {
         h.rdram.write_f32(wall + 0x1C, 1.0f);
         h.rdram.write_f32(wall + 0x24, 0.0f);
     }
-    void call() { h.args({view, 0x80320000, 0x80320010, 0xABCD0040}).sets({reg::v0}).call(func_8028F914, {{0x80320010, 2}, flags}); } // s16 step 64
+    void call() { h.args({view, 0x80320000, 0x80320010, step}).sets({reg::v0}).call(func_8028F914, {{0x80320010, 2}, flags}); }
+    uint32_t step = 0xABCD0040; // s16 step 64
 };
 
 } // namespace
@@ -572,12 +579,16 @@ TEST(Group14_141, AHitOfMoreThanFourWallsUsesTheLastRecordedWall) {
     }
     k.walls_at = {{2, true}};
     k.pushed = 6;
+    k.step = 0xABCDFFC0; // s16 step -64
     k.call();
     EXPECT_EQ(k.h.v0(), 3u);
     ASSERT_EQ(k.clear_of.calls().size(), 1u);
     EXPECT_EQ(k.clear_of.calls()[0].a[2], SweepKit::wall);
     ASSERT_EQ(k.facing.calls().size(), 1u);
     EXPECT_EQ(k.facing.calls()[0].a[1], SweepKit::wall);
+    ASSERT_EQ(k.turn.calls().size(), 1u);
+    EXPECT_EQ(k.turn.calls()[0].a[0], 0x80320010u);
+    EXPECT_EQ(k.turn.calls()[0].a[2], 0xFFFFFFC0u) << "the s16 step handed on signed";
 }
 
 TEST(Group14_141, AWallNearTheViewEndGivesOneAndABlockingWallThree) {
