@@ -1,0 +1,505 @@
+#include "scene_camera.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "gvda/functions.h"
+#include "gvda/game.h"
+#include "scene_touch.h"
+#include "velkor/recomp.h"
+
+namespace gvda::boot::camera {
+
+namespace {
+
+using touch::kind::held_by;
+using touch::text;
+using velkor::load_u16;
+using velkor::load_u32;
+using velkor::load_u8;
+
+// The sequence player's counters, the id of the sequence that ended last, the byte of the view
+// that names its sequence, the view target (position +0x04, yaw +0x12, event code +0x1E), the
+// object registered for the view and the request slot of the shots' requests (-1 free).
+constexpr uint32_t sequence_step = 0x8033CA5A, sequence_frame = 0x8033CA5C, last_sequence = 0x8032DF54;
+constexpr uint32_t sequence_id = 0x30, view_target = 0x8032DF60, view_subject = 0x8032DF30;
+constexpr uint32_t request_slot = 0x80331484;
+// The object routine that registers the current object for the view.
+constexpr uint32_t register_subject = 0x802C53CC;
+
+// The sequence the launcher's hold plays (id 133, its entries from 0x8032F5F4). The scenes' tables
+// run on over the tables of the ids after it, which no sequence of these scenes plays, up to the
+// end of the sequence tables.
+constexpr uint8_t launch_sequence = 133;
+constexpr uint32_t entries_at = 0x8032F5F4, entries_end = 0x8032F7F4;
+constexpr uint32_t end_step = 0x802962F0;
+
+// Camera globals the shots write: the view shake (magnitude, phase step, decay step), the view
+// preset and scalar, the flag halfwords, the stored view and offsets.
+constexpr uint32_t shake = 0x8033C5B0, shake_phase = 0x8033C5B6, shake_decay = 0x8033C5B8;
+constexpr uint32_t preset = 0x8033C5A0, scalar = 0x8033C5A4, flags_b = 0x8033C84A;
+constexpr uint32_t stored_eye = 0x8033C828, stored_focus = 0x8033C834, stored_offset = 0x8033C77C;
+
+// The memory a shot reads and writes, at one moment: the globals from the view target's word to
+// the end of the sequence work, and the view record.
+class Mem {
+public:
+    static constexpr uint32_t from = 0x8032DF00, to = 0x8033CC00;
+    Mem() = default;
+    Mem(uint8_t* rdram, uint32_t view) : view_(view) {
+        words_.reserve((to - from) / 4);
+        for (uint32_t at = from; at < to; at += 4) words_.push_back(load_u32(rdram, at));
+        for (uint32_t at = 0; at < 0x40; at += 4) record_.push_back(load_u32(rdram, view + at));
+    }
+    uint32_t u32(uint32_t a) const { return a >= from && a + 4 <= to ? words_[(a - from) / 4] : 0; }
+    float f32(uint32_t a) const { return std::bit_cast<float>(u32(a)); }
+    uint16_t u16(uint32_t a) const { return uint16_t(u32(a & ~3u) >> (16 - 8 * (a & 2))); }
+    int16_t s16(uint32_t a) const { return int16_t(u16(a)); }
+    uint8_t u8(uint32_t a) const { return uint8_t(u32(a & ~3u) >> (24 - 8 * (a & 3))); }
+    float vf(uint32_t off) const { return std::bit_cast<float>(off / 4 < record_.size() ? record_[off / 4] : 0); }
+    uint8_t vu8(uint32_t off) const { return uint8_t(record_[off / 4] >> (24 - 8 * (off & 3))); }
+
+private:
+    uint32_t view_ = 0;
+    std::vector<uint32_t> words_, record_;
+};
+
+float f32_at(uint8_t* rdram, uint32_t a) { return std::bit_cast<float>(load_u32(rdram, a)); }
+bool same(float got, float want) { return std::fabs(got - want) <= 1e-3f * std::max(1.0f, std::fabs(want)); }
+
+struct Vec3 {
+    float x, y, z;
+};
+Vec3 vec(const Mem& m, uint32_t a) { return {m.f32(a), m.f32(a + 4), m.f32(a + 8)}; }
+Vec3 vec_of_view(const Mem& m, uint32_t off) { return {m.vf(off), m.vf(off + 4), m.vf(off + 8)}; }
+Vec3 vec_at(uint8_t* rdram, uint32_t a) { return {f32_at(rdram, a), f32_at(rdram, a + 4), f32_at(rdram, a + 8)}; }
+bool same(Vec3 a, Vec3 b) { return same(a.x, b.x) && same(a.y, b.y) && same(a.z, b.z); }
+std::string show(Vec3 v) { return text("(%.3f %.3f %.3f)", double(v.x), double(v.y), double(v.z)); }
+// "" when `got` is `want`, else the message naming both.
+std::string vec_is(const char* what, Vec3 got, Vec3 want) {
+    return same(got, want) ? "" : text("%s is %s, not %s", what, show(got).c_str(), show(want).c_str());
+}
+std::string all(std::initializer_list<std::string> parts) {
+    for (const std::string& p : parts) {
+        if (!p.empty()) return p;
+    }
+    return "";
+}
+
+// A value's step toward a target by at most |step|, landing on it exactly.
+std::string approached(const char* what, float before, float after, float target, float step) {
+    const float d = target - before;
+    const float want = std::fabs(d) <= std::fabs(step) ? target : before + (d > 0 ? std::fabs(step) : -std::fabs(step));
+    return same(after, want) ? "" : text("%s went from %.3f to %.3f, not %.3f (toward %.1f by %.2f)", what,
+                                         double(before), double(after), double(want), double(target), double(step));
+}
+std::string approached(const char* what, const Mem& b, const Mem& a, uint32_t at, float target, float step) {
+    return approached(what, b.f32(at), a.f32(at), target, step);
+}
+// A value's move by a fraction of the way to a target.
+std::string eased(const char* what, float before, float after, float target, float fraction) {
+    const float want = before + (target - before) * fraction;
+    return same(after, want) ? "" : text("%s went from %.3f to %.3f, not %.3f (%.2f of the way to %.1f)", what,
+                                         double(before), double(after), double(want), double(fraction), double(target));
+}
+// A shake request: a stronger magnitude than the one running replaces all three values.
+std::string shaken(const Mem& b, const Mem& a, float magnitude, int16_t decay, int16_t phase) {
+    if (b.f32(shake) >= magnitude) {
+        return a.f32(shake) == b.f32(shake) ? "" : text("a shake of %.0f over %.0f changed it to %.0f", double(magnitude),
+                                                         double(b.f32(shake)), double(a.f32(shake)));
+    }
+    if (a.f32(shake) != magnitude || a.s16(shake_decay) != decay || a.s16(shake_phase) != phase) {
+        return text("the shake is %.0f, decay %d, phase step %d, not %.0f, %d, %d", double(a.f32(shake)),
+                    a.s16(shake_decay), a.s16(shake_phase), double(magnitude), decay, phase);
+    }
+    return "";
+}
+// A request of the shots' slot: taken when it is free.
+std::string requested(const Mem& b, const Mem& a, int16_t value) {
+    const int16_t want = b.s16(request_slot) == -1 ? value : b.s16(request_slot);
+    return a.s16(request_slot) == want ? "" : text("the request slot holds %d, not %d", a.s16(request_slot), want);
+}
+std::string preset_is(const Mem& a, uint8_t want) {
+    return a.u8(preset) == want ? "" : text("the view preset is %u, not %u", a.u8(preset), want);
+}
+std::string flag_set(const Mem& a, uint16_t bit) {
+    return (a.u16(flags_b) & bit) != 0 ? "" : text("the view flags 0x%04X lack 0x%04X", a.u16(flags_b), bit);
+}
+std::string view_kept(const Mem& b, const Mem& a) {
+    return all({vec_is("the focus", vec_of_view(a, 0x04), vec_of_view(b, 0x04)),
+                vec_is("the eye", vec_of_view(a, 0x10), vec_of_view(b, 0x10))});
+}
+// The view stored: the eye, and the view target's x and z at the focus's height.
+std::string view_saved(const Mem& b, const Mem& a, uint8_t* rdram) {
+    const Vec3 target = vec_at(rdram, load_u32(rdram, view_target) + 0x04);
+    return all({vec_is("the stored eye", vec(a, stored_eye), vec_of_view(b, 0x10)),
+                vec_is("the stored focus", vec(a, stored_focus), {target.x, b.vf(0x08), target.z}),
+                a.f32(stored_offset) == 0.0f ? "" : "the distance offset is not cleared"});
+}
+uint32_t subject(uint8_t* rdram) { return load_u32(rdram, view_subject); }
+
+// What each shot leaves, as the memory before it and after it show; "" while it holds.
+using Check = std::string (*)(const Mem& before, const Mem& after, uint8_t* rdram);
+const std::map<uint32_t, Check>& checks() {
+    static const std::map<uint32_t, Check> table = {
+        // 12.122: timed starts, slot points, view store and restore.
+        {0x802932F4, [](const Mem& b, const Mem& a, uint8_t*) { return shaken(b, a, 384, 48, -32768); }},
+        {0x80293488, [](const Mem& b, const Mem& a, uint8_t*) { return shaken(b, a, 1024, 32, 16384); }},
+        {0x8029369C, [](const Mem& b, const Mem& a, uint8_t*) {
+             return eased("slot point 0's z", b.f32(0x8033CA6C), a.f32(0x8033CA6C), 0.0f, 0.05f);
+         }},
+        {0x802937E8, [](const Mem& b, const Mem& a, uint8_t*) { return requested(b, a, 93); }},
+        {0x80295480, [](const Mem& b, const Mem& a, uint8_t* r) {
+             return all({vec_is("slot point 1", vec(a, 0x8033CA88), vec_of_view(b, 0x04)),
+                         vec_is("slot point 3", vec(a, 0x8033CAD0), {b.vf(0x28), 1280.0f, b.vf(0x2C)}),
+                         view_saved(b, a, r).empty() || same(vec(a, stored_eye), vec_of_view(b, 0x10))
+                             ? ""
+                             : "the view is not stored"});
+         }},
+        {0x802958D4, [](const Mem& b, const Mem& a, uint8_t*) {
+             return all({vec_is("slot point 0", vec(a, 0x8033CA64), vec_of_view(b, 0x04)),
+                         vec_is("slot point 3", vec(a, 0x8033CAD0), {b.vf(0x28), 1280.0f, b.vf(0x2C)})});
+         }},
+        // 12.126: shot callbacks.
+        {0x802962C8, [](const Mem&, const Mem& a, uint8_t*) { return flag_set(a, 0x4000); }},
+        {0x80296C4C, [](const Mem& b, const Mem& a, uint8_t*) {
+             const int16_t want3 = b.s16(0x8033CAEA) != 4096 ? int16_t(b.s16(0x8033CAEA) + 256) : int16_t(4096);
+             const int16_t want1 = b.s16(0x8033CAA2) != 0 ? int16_t(b.s16(0x8033CAA2) + 256) : int16_t(0);
+             return a.s16(0x8033CAEA) == want3 && a.s16(0x8033CAA2) == want1
+                        ? ""
+                        : text("the heading offsets are %d %d, not %d %d", a.s16(0x8033CAEA), a.s16(0x8033CAA2), want3,
+                               want1);
+         }},
+        {0x80297728, [](const Mem&, const Mem&, uint8_t* r) {
+             const int16_t code = int16_t(load_u16(r, load_u32(r, view_target) + 0x1E));
+             return code == 0 ? "" : text("the view target's event code is %d, not 0", code);
+         }},
+        // 13.140 and 13.141: scheduled follow actions.
+        {0x802934B4, [](const Mem&, const Mem&, uint8_t* r) {
+             const uint32_t o = subject(r);
+             return o != 0 && load_u32(r, o + 0x88) == 1 ? "" : text("the view's object 0x%08X has +0x88 %u, not 1", o,
+                                                                      o != 0 ? load_u32(r, o + 0x88) : 0);
+         }},
+        {0x80295FB0, [](const Mem&, const Mem& a, uint8_t*) { return flag_set(a, 0x4000); }},
+        {0x80295670, [](const Mem& b, const Mem& a, uint8_t*) {
+             return all({a.f32(scalar) == 45.0f ? "" : text("the view scalar is %.2f, not 45", double(a.f32(scalar))),
+                         same(a.vf(0x08), b.vf(0x08) + 4.0f) ? "" : text("the focus's y went from %.2f to %.2f, not up by 4",
+                                                                         double(b.vf(0x08)), double(a.vf(0x08)))});
+         }},
+        {0x80296DA8, [](const Mem& b, const Mem& a, uint8_t* r) {
+             const Vec3 p = vec_at(r, load_u32(r, view_target) + 0x04);
+             return eased("the focus's x", b.vf(0x04), a.vf(0x04), p.x, 0.1f);
+         }},
+        // 14.142: sequence shot routines.
+        {0x80290B54, [](const Mem&, const Mem& a, uint8_t*) { return flag_set(a, 0x8000); }},
+        {0x8029127C, [](const Mem& b, const Mem& a, uint8_t*) { return approached("0x8033CAB0", b, a, 0x8033CAB0, 90.0f, 0.5f); }},
+        {0x80291654, [](const Mem&, const Mem& a, uint8_t*) {
+             return all({preset_is(a, 13), vec_is("the focus", vec_of_view(a, 0x04), {350, 1034, -1216}),
+                         vec_is("the eye", vec_of_view(a, 0x10), {-149, 1021, -1216})});
+         }},
+        {0x80291B18, [](const Mem& b, const Mem& a, uint8_t*) {
+             return all({approached("0x8033CAB4", b, a, 0x8033CAB4, -40.0f, 2.0f),
+                         a.f32(0x8033CAAC) == 5.0f ? "" : "0x8033CAAC is not 5.0"});
+         }},
+        {0x80293164, [](const Mem&, const Mem& a, uint8_t*) {
+             return all({vec_is("the eye offset", vec(a, 0x8033CB84), {38, 171, -248}),
+                         vec_is("the focus offset", vec(a, 0x8033CB60), {-57, 51, 187})});
+         }},
+        {0x80293220, [](const Mem&, const Mem& a, uint8_t*) {
+             return all({a.s16(0x8033C74C) == 10240 ? "" : text("0x8033C74C is %d, not 10240", a.s16(0x8033C74C)),
+                         vec_is("the eye offset", vec(a, 0x8033CB84), {89, 373, -304}),
+                         vec_is("the focus offset", vec(a, 0x8033CB60), {0, 127, 0})});
+         }},
+        {0x802934D8, [](const Mem&, const Mem& a, uint8_t* r) {
+             const uint32_t o = subject(r);
+             return o == 0 ? "no object is registered for the view" : vec_is("slot point 2", vec(a, 0x8033CAAC), vec_at(r, o + 0xA0));
+         }},
+        {0x80293734, [](const Mem&, const Mem& a, uint8_t* r) {
+             const uint32_t o = subject(r);
+             const int16_t yaw = o != 0 ? int16_t(load_u32(r, o + 0xC8) - 8192) : 0;
+             return all({a.f32(0x8033CAD8) == 430.0f ? "" : text("the orbit distance is %.2f, not 430", double(a.f32(0x8033CAD8))),
+                         a.s16(0x8033CAE8) == 3472 ? "" : text("the orbit pitch is %d, not 3472", a.s16(0x8033CAE8)),
+                         a.s16(0x8033CAEA) == yaw ? "" : text("the orbit yaw is %d, not %d", a.s16(0x8033CAEA), yaw),
+                         vec_is("slot point 0", vec(a, 0x8033CA64), {0, 120, -800})});
+         }},
+        {0x80293624, [](const Mem& b, const Mem& a, uint8_t*) {
+             return all({eased("the orbit distance", b.f32(0x8033CAD8), a.f32(0x8033CAD8), 550.0f, 0.02f),
+                         eased("slot point 0's z", b.f32(0x8033CA6C), a.f32(0x8033CA6C), -200.0f, 0.02f)});
+         }},
+        {0x80294F58, [](const Mem&, const Mem& a, uint8_t*) { return vec_is("slot point 0", vec(a, 0x8033CA64), vec_of_view(a, 0x04)); }},
+        {0x80299154, [](const Mem& b, const Mem& a, uint8_t*) {
+             return all({vec_is("the eye", vec_of_view(a, 0x10), vec(b, 0x8033CA64)),
+                         vec_is("the focus", vec_of_view(a, 0x04), vec(b, 0x8033CA88))});
+         }},
+        {0x8029576C, [](const Mem& b, const Mem& a, uint8_t*) {
+             return all({vec_is("the eye", vec_of_view(a, 0x10), vec(b, 0x8033CAF4)),
+                         vec_is("the focus", vec_of_view(a, 0x04), vec(b, 0x8033CB18))});
+         }},
+        {0x802954EC, [](const Mem&, const Mem& a, uint8_t*) { return preset_is(a, 10); }},
+        {0x80297748, [](const Mem&, const Mem& a, uint8_t*) {
+             return all({preset_is(a, 12), a.f32(scalar) == 8.0f ? "" : "the view scalar is not 8.0"});
+         }},
+        {0x8029669C, [](const Mem& b, const Mem& a, uint8_t*) { return view_kept(b, a); }},
+        {0x8029A894, [](const Mem& b, const Mem& a, uint8_t*) { return approached("the view scalar", b, a, scalar, 60.0f, 1.0f); }},
+        {0x8029A968, [](const Mem& b, const Mem& a, uint8_t*) { return approached("the view scalar", b, a, scalar, 80.0f, 3.5f); }},
+        // 16.145 and 16.146: view sequence steps.
+        {0x80290864, [](const Mem& b, const Mem& a, uint8_t* r) { return view_saved(b, a, r); }},
+        {0x80290A5C, [](const Mem& b, const Mem& a, uint8_t*) { return shaken(b, a, 256, 48, -32768); }},
+        {0x80290C1C, [](const Mem& b, const Mem& a, uint8_t*) { return view_kept(b, a); }},
+        {0x802916B8, [](const Mem&, const Mem& a, uint8_t*) { return preset_is(a, 2); }},
+        {0x80291AB4, [](const Mem&, const Mem& a, uint8_t* r) {
+             const int16_t yaw = int16_t(load_u16(r, load_u32(r, view_target) + 0x12));
+             return all({a.s16(0x8033CA7C) == 0 && a.s16(0x8033CA7E) == yaw && a.s16(0x8033CA80) == 0
+                             ? ""
+                             : text("the angles are %d %d %d, not 0 %d 0", a.s16(0x8033CA7C), a.s16(0x8033CA7E),
+                                    a.s16(0x8033CA80), yaw),
+                         vec_is("slot point 2", vec(a, 0x8033CAAC), {0, 0, 0})});
+         }},
+        {0x80291B68, [](const Mem& b, const Mem& a, uint8_t* r) {
+             const Vec3 p = vec_at(r, load_u32(r, view_target) + 0x04);
+             return all({approached("0x8033CAB4", b, a, 0x8033CAB4, 0.0f, 2.0f),
+                         a.u32(0x8033CAAC) == 0 ? "" : "0x8033CAAC is not cleared",
+                         eased("the eye's x", b.vf(0x10), a.vf(0x10), p.x, 0.01f),
+                         eased("the eye's z", b.vf(0x18), a.vf(0x18), p.z, 0.01f)});
+         }},
+        {0x80291E84, [](const Mem& b, const Mem& a, uint8_t*) {
+             return all({approached("0x8033CB1C", b, a, 0x8033CB1C, 0.0f, 2.0f),
+                         approached("0x8033CB20", b, a, 0x8033CB20, -200.0f, 6.0f),
+                         eased("0x8033CAF4", b.f32(0x8033CAF4), a.f32(0x8033CAF4), -600.0f, 0.05f)});
+         }},
+        {0x8029328C, [](const Mem&, const Mem& a, uint8_t*) {
+             return all({a.s16(0x8033C74C) == 0 ? "" : "0x8033C74C is not 0",
+                         vec_is("the eye offset", vec(a, 0x8033CB84), {135, 158, -673}),
+                         vec_is("the focus offset", vec(a, 0x8033CB60), {-20, 135, -198})});
+         }},
+        {0x80293548, [](const Mem& b, const Mem& a, uint8_t* r) {
+             const uint16_t angle = b.u16(0x8033CB0E);
+             const float h = f32_at(r, 0x80386000 + 4 * uint32_t(angle >> 4)) * 120.0f + 120.0f;
+             return all({a.u16(0x8033CB0E) == uint16_t(angle - 512) ? "" : text("the swing's angle went from %u to %u, not down by 512", angle, a.u16(0x8033CB0E)),
+                         eased("the swing", b.f32(0x8033CA68), a.f32(0x8033CA68), h, 0.5f)});
+         }},
+        {0x80293ABC, [](const Mem& b, const Mem& a, uint8_t* r) { return view_saved(b, a, r); }},
+        {0x80293D90, [](const Mem&, const Mem& a, uint8_t*) { return vec_is("the eye", vec_of_view(a, 0x10), {-3899, 39, -5671}); }},
+        // 17.142: empty steps, wrappers of requests.
+        {0x80282C28, [](const Mem& b, const Mem& a, uint8_t*) { return view_kept(b, a); }},
+        {0x80290C08, [](const Mem& b, const Mem& a, uint8_t*) { return view_kept(b, a); }},
+        {0x80292400, [](const Mem& b, const Mem& a, uint8_t*) { return view_kept(b, a); }},
+        {0x80297560, [](const Mem& b, const Mem& a, uint8_t*) { return requested(b, a, 20); }},
+        {0x8029040C, [](const Mem& b, const Mem& a, uint8_t*) {
+             return a.s16(0x8033CA5E) == b.s16(sequence_frame) || a.s16(0x8033CA5E) == 0x7FFF
+                        ? "" : text("0x8033CA5E is %d, not the frame %d", a.s16(0x8033CA5E), b.s16(sequence_frame));
+         }},
+    };
+    return table;
+}
+
+// An entry of the sequence: its step routine and its frames (0: the step that ends the sequence,
+// or one that holds the frame for good).
+struct Entry {
+    uint32_t routine;
+    int16_t frames;
+};
+struct Shots {
+    std::vector<Entry> entries;
+    // The object that holds Pelbo registers itself for the view every frame.
+    bool registered = false;
+    // After the sequence the view is left in this mode (0: not checked).
+    uint8_t mode_after = 0;
+};
+const Shots scenes[] = {
+    // The script of a view that follows a registered object.
+    {{{0x80293944, 150}, {end_step, 0}}, true},
+    // Three schedules of follow actions.
+    {{{0x8029338C, 56}, {0x802957C8, 141}, {0x80296710, 126}, {end_step, 0}}},
+    // Shot steps, each for two frames, and one that ends the sequence.
+    {{{0x80291B18, 2}, {0x8029127C, 2}, {0x80297748, 2}, {0x8029A894, 2}, {0x8029A968, 2}, {0x80290B54, 2},
+      {0x80294F58, 2}, {0x80299154, 2}, {0x80291654, 2}, {0x802958D4, 2}, {0x80290864, 2}, {0x80293ABC, 2},
+      {0x80293D90, 2}, {0x802962C8, 2}, {0x80297728, 2}, {0x80295FB0, 2}, {0x80290A90, 2},
+      {0x8029040C, 2}, {0x80290440, 2}, {0x80290474, 2}, {0x80282C28, 2}, {0x80290C08, 2}, {0x80292400, 2},
+      {0x80290C1C, 2}, {0x80291AB4, 2}, {0x80291B68, 2}, {0x80291E84, 2}, {0x802916B8, 2}, {0x80293548, 2},
+      {0x802930F0, 2}, {0x80296C4C, 2}, {0x80296D60, 2}, {0x80296DA8, 2}, {0x80295670, 2},
+      {0x80297B58, 2}, {0x80297C14, 2}, {0x80297820, 2}, {0x80291924, 0}}},
+};
+constexpr size_t scene_count = sizeof scenes / sizeof scenes[0];
+
+// Puts `with` in the callee slot of `id`, keeping the routine it held.
+void hook(fn::Id id, velkor_func_t* with, velkor_func_t*& original) {
+    original = callee_slots[id];
+    callee_slots[id] = with;
+}
+
+class ShotChecks;
+ShotChecks* active = nullptr;
+velkor_func_t* original_player = nullptr;
+velkor_func_t* original_row = nullptr;
+
+// Each frame of the sequence player runs the entry of its step: its frame counter counts up to the
+// entry's frames and the next entry starts at frame 0; the step that ends the sequence leaves the
+// view with no sequence and names 133 as the sequence that ended last. Every shot the scene knows,
+// run as an entry or as a script's row in its frames, is held to what it leaves.
+class ShotChecks : public touch::Checks {
+public:
+    explicit ShotChecks(size_t scene) : Checks("shots", {held_by}), shots_(scenes[scene]) {
+        ran_.resize(shots_.entries.size());
+    }
+
+    void player(uint8_t* rdram, velkor_context* ctx) {
+        const uint32_t view = gpr(ctx, reg::a0);
+        view_ = view;
+        const uint8_t id = load_u8(rdram, view + sequence_id);
+        const int16_t step = int16_t(load_u16(rdram, sequence_step)), frame = int16_t(load_u16(rdram, sequence_frame));
+        const bool known = step >= 0 && size_t(step) < shots_.entries.size();
+        const Entry* entry = known ? &shots_.entries[size_t(step)] : nullptr;
+        Check check = nullptr;
+        if (entry != nullptr) {
+            const auto found = checks().find(entry->routine);
+            if (found != checks().end()) check = found->second;
+        }
+        Mem before;
+        if (check != nullptr) before = Mem(rdram, view);
+        frame_ = frame;
+        in_player_ = true;
+        original_player(rdram, ctx);
+        in_player_ = false;
+        if (id != launch_sequence) {
+            report("the view plays sequence %u, not the launch's %u", id, launch_sequence);
+            return;
+        }
+        if (entry == nullptr) {
+            report("the sequence's step %d is past its %zu entries", step, shots_.entries.size());
+            return;
+        }
+        ++ran_[size_t(step)];
+        if (check != nullptr) {
+            const std::string broken = check(before, Mem(rdram, view), rdram);
+            if (!broken.empty()) report("0x%08X at frame %d: %s", entry->routine, frame, broken.c_str());
+        }
+        const int16_t step_after = int16_t(load_u16(rdram, sequence_step));
+        const int16_t frame_after = int16_t(load_u16(rdram, sequence_frame));
+        const uint8_t id_after = load_u8(rdram, view + sequence_id);
+        if (entry->frames == 0) {
+            if (id_after != 0 || load_u8(rdram, last_sequence) != launch_sequence) {
+                report("0x%08X left the sequence %u and the last one ended %u, not 0 and %u", entry->routine, id_after,
+                       load_u8(rdram, last_sequence), launch_sequence);
+            }
+            ++endings_;
+            ended_pass_ = pass_;
+            return;
+        }
+        int16_t want_step = step, want_frame = int16_t(frame + 1);
+        if (want_frame == entry->frames) want_step = int16_t(step + 1), want_frame = 0;
+        if (id_after != launch_sequence || step_after != want_step || frame_after != want_frame) {
+            report("0x%08X at entry %d frame %d went on to sequence %u entry %d frame %d, not %u, %d, %d", entry->routine,
+                   step, frame, id_after, step_after, frame_after, launch_sequence, want_step, want_frame);
+        }
+    }
+
+    // A script's row: when the frame lies in its window, the shot runs and is held to its check.
+    void row(uint8_t* rdram, velkor_context* ctx) {
+        if (!in_player_) {
+            original_row(rdram, ctx);
+            return;
+        }
+        const uint32_t routine = gpr(ctx, reg::a0);
+        const int32_t first = int32_t(gpr(ctx, reg::a2)), last = int32_t(gpr(ctx, reg::a3));
+        const bool runs = first <= frame_ && (last == -1 || frame_ <= last);
+        const auto found = checks().find(routine);
+        if (!runs || found == checks().end()) {
+            original_row(rdram, ctx);
+            return;
+        }
+        const Mem before(rdram, view_);
+        original_row(rdram, ctx);
+        ++rows_[routine];
+        const std::string broken = found->second(before, Mem(rdram, view_), rdram);
+        if (!broken.empty()) report("row 0x%08X at frame %d: %s", routine, frame_, broken.c_str());
+    }
+
+protected:
+    void step(uint8_t* rdram, uint32_t) override {
+        if (!shots_.registered || subject_seen_) return;
+        subject_seen_ = subject(rdram) != 0;
+    }
+
+    void done(uint8_t* rdram, uint32_t) override {
+        std::string ran;
+        for (size_t i = 0; i < shots_.entries.size(); ++i) {
+            const Entry& e = shots_.entries[i];
+            if (ran_[i] < uint32_t(std::max<int16_t>(e.frames, 1))) {
+                report("0x%08X ran %u frames, not %d", e.routine, ran_[i], std::max<int16_t>(e.frames, 1));
+            }
+        }
+        if (endings_ == 0) report("the launch's sequence never ended");
+        if (shots_.registered && !subject_seen_) report("no object was registered for the view");
+        std::string rows;
+        for (const auto& [routine, n] : rows_) rows += text(" 0x%08X:%u", routine, n);
+        note("shots: %zu entries, the sequence ended %u times; rows checked:%s; view record 0x%08X", shots_.entries.size(),
+             endings_, rows.empty() ? " none" : rows.c_str(), view_);
+        (void)rdram;
+    }
+
+private:
+    const Shots& shots_;
+    std::vector<uint32_t> ran_;
+    std::map<uint32_t, uint32_t> rows_;
+    uint32_t view_ = 0, endings_ = 0, ended_pass_ = 0;
+    int16_t frame_ = 0;
+    bool in_player_ = false, subject_seen_ = false;
+};
+
+void player_hook(uint8_t* rdram, velkor_context* ctx) { active->player(rdram, ctx); }
+void row_hook(uint8_t* rdram, velkor_context* ctx) { active->row(rdram, ctx); }
+
+template <size_t scene>
+Image image() {
+    const Shots& shots = scenes[scene];
+    pelbo::Level level;
+    level.data.push_back(touch::table());
+    touch::Touchable launcher{held_by};
+    launcher.state = 1;
+    if (shots.registered) launcher.routine = register_subject;
+    level.extra.push_back(touch::placed(launcher, 1962, 1300));
+    std::vector<uint32_t> entries;
+    for (const Entry& e : shots.entries) entries.insert(entries.end(), {e.routine, uint32_t(uint16_t(e.frames)) << 16});
+    if (entries_at + 4 * entries.size() > entries_end) {
+        std::fprintf(stderr, "shots scene: %zu entries do not fit before 0x%08X\n", shots.entries.size(), entries_end);
+        std::abort();
+    }
+    level.data.push_back({entries_at, entries});
+    // The shots' request slot starts free (-1), its byte beside it clear.
+    level.data.push_back({request_slot, {0xFFFF0000u}});
+    touch::warps_home(level, 2500, 2000);
+    return pelbo::image(level);
+}
+
+template <size_t scene>
+std::unique_ptr<SceneChecks> start(const std::filesystem::path&) {
+    auto made = std::make_unique<ShotChecks>(scene);
+    made->install();
+    active = made.get();
+    hook(fn::func_802994E8, player_hook, original_player);
+    hook(fn::func_8029A2F8, row_hook, original_row);
+    return made;
+}
+
+template <size_t... scene>
+std::vector<SceneEntry> entries(std::index_sequence<scene...>) {
+    static const std::string names[] = {"shots-" + std::to_string(scene + 1)...};
+    return {SceneEntry{names[scene].c_str(), image<scene>, fn::func_8029D690, start<scene>, true}...};
+}
+
+} // namespace
+
+const std::vector<SceneEntry>& camera_scenes() {
+    static const std::vector<SceneEntry> all = entries(std::make_index_sequence<scene_count>());
+    return all;
+}
+
+} // namespace gvda::boot::camera
