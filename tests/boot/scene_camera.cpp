@@ -143,6 +143,11 @@ std::string view_saved(const Mem& b, const Mem& a, uint8_t* rdram) {
                 vec_is("the stored focus", vec(a, stored_focus), {target.x, b.vf(0x08), target.z}),
                 a.f32(stored_offset) == 0.0f ? "" : "the distance offset is not cleared"});
 }
+// The view stored before the sequence put back.
+std::string view_restored(const Mem& b, const Mem& a) {
+    return all({vec_is("the eye", vec_of_view(a, 0x10), vec(b, stored_eye)),
+                vec_is("the focus", vec_of_view(a, 0x04), vec(b, stored_focus))});
+}
 uint32_t subject(uint8_t* rdram) { return load_u32(rdram, view_subject); }
 
 // What each shot leaves, as the memory before it and after it show; "" while it holds.
@@ -292,6 +297,30 @@ const std::map<uint32_t, Check>& checks() {
         {0x80290C08, [](const Mem& b, const Mem& a, uint8_t*) { return view_kept(b, a); }},
         {0x80292400, [](const Mem& b, const Mem& a, uint8_t*) { return view_kept(b, a); }},
         {0x80297560, [](const Mem& b, const Mem& a, uint8_t*) { return requested(b, a, 20); }},
+        // Steps that restore the view or end the sequence.
+        {0x80295894, [](const Mem& b, const Mem& a, uint8_t*) { return view_restored(b, a); }},
+        {0x80296F70, [](const Mem& b, const Mem& a, uint8_t*) { return view_restored(b, a); }},
+        {0x802943D4, [](const Mem& b, const Mem& a, uint8_t*) {
+             return all({view_restored(b, a), a.f32(scalar) == b.f32(0x8033CAB4) ? "" : "the view scalar is not 0x8033CAB4's"});
+         }},
+        {0x80295FD8, [](const Mem&, const Mem& a, uint8_t*) { return flag_set(a, 0x4000); }},
+        {0x80293D5C, [](const Mem&, const Mem& a, uint8_t*) { return flag_set(a, 0x0001); }},
+        {0x802967C4, [](const Mem& b, const Mem& a, uint8_t*) {
+             const uint8_t want = b.vu8(0x01) == 4 ? 4 : 16;
+             return all({a.vu8(0x00) == want ? "" : text("the view's mode is %u, not %u", a.vu8(0x00), want),
+                         flag_set(a, 0x4001)});
+         }},
+        {0x8029762C, [](const Mem& b, const Mem& a, uint8_t*) {
+             if (b.s16(request_slot) != -1) return view_kept(b, a);
+             return all({vec_is("the saved eye", vec(a, 0x8033C6BC), vec_of_view(b, 0x10)),
+                         vec_is("the saved focus", vec(a, 0x8033C6B0), vec_of_view(b, 0x04)), flag_set(a, 0x4001)});
+         }},
+        {0x80294FEC, [](const Mem&, const Mem& a, uint8_t* r) {
+             const Vec3 p = vec_at(r, load_u32(r, view_target) + 0x04);
+             return all({vec_is("slot point 3", vec(a, 0x8033CAD0), {p.x, p.y + 20.0f, p.z}), flag_set(a, 0x0001)});
+         }},
+        {0x80293C2C, [](const Mem&, const Mem& a, uint8_t*) { return flag_set(a, 0x0001); }},
+        {0x80295930, [](const Mem&, const Mem& a, uint8_t*) { return flag_set(a, 0x0001); }},
         {0x8029040C, [](const Mem& b, const Mem& a, uint8_t*) {
              return a.s16(0x8033CA5E) == b.s16(sequence_frame) || a.s16(0x8033CA5E) == 0x7FFF
                         ? "" : text("0x8033CA5E is %d, not the frame %d", a.s16(0x8033CA5E), b.s16(sequence_frame));
@@ -310,8 +339,6 @@ struct Shots {
     std::vector<Entry> entries;
     // The object that holds Pelbo registers itself for the view every frame.
     bool registered = false;
-    // After the sequence the view is left in this mode (0: not checked).
-    uint8_t mode_after = 0;
 };
 const Shots scenes[] = {
     // The script of a view that follows a registered object.
@@ -326,6 +353,16 @@ const Shots scenes[] = {
       {0x80290C1C, 2}, {0x80291AB4, 2}, {0x80291B68, 2}, {0x80291E84, 2}, {0x802916B8, 2}, {0x80293548, 2},
       {0x802930F0, 2}, {0x80296C4C, 2}, {0x80296D60, 2}, {0x80296DA8, 2}, {0x80295670, 2},
       {0x80297B58, 2}, {0x80297C14, 2}, {0x80297820, 2}, {0x80291924, 0}}},
+    // Two sequence scripts of shots, then one that ends the sequence (the view target stands above the
+    // image's height of 0.0 at 0x8033740C).
+    {{{0x80294FEC, 20}, {0x80293C2C, 20}, {0x80295930, 0}}},
+    {{{0x80295894, 0}}},
+    // Steps that end the sequence, one a scene, and wrappers of the view's services before one.
+    {{{0x8028E334, 1}, {0x8028517C, 1}, {0x80294D88, 1}, {0x802959CC, 1}, {0x80296F70, 1}, {0x802967C4, 0}}},
+    {{{0x802943D4, 0}}},
+    {{{0x80295FD8, 0}}},
+    {{{0x80293D5C, 0}}},
+    {{{0x8029762C, 0}}},
 };
 constexpr size_t scene_count = sizeof scenes / sizeof scenes[0];
 
@@ -440,8 +477,8 @@ protected:
         if (shots_.registered && !subject_seen_) report("no object was registered for the view");
         std::string rows;
         for (const auto& [routine, n] : rows_) rows += text(" 0x%08X:%u", routine, n);
-        note("shots: %zu entries, the sequence ended %u times; rows checked:%s; view record 0x%08X", shots_.entries.size(),
-             endings_, rows.empty() ? " none" : rows.c_str(), view_);
+        note("shots: %zu entries, the sequence ended %u times; rows checked:%s; view record 0x%08X, followed 0x%08X",
+             shots_.entries.size(), endings_, rows.empty() ? " none" : rows.c_str(), view_, load_u32(rdram, 0x8032DF24));
         (void)rdram;
     }
 
