@@ -532,10 +532,158 @@ std::vector<SceneEntry> entries(std::index_sequence<scene...>) {
     return {SceneEntry{names[scene].c_str(), image<scene>, fn::func_8029D690, start<scene>, true}...};
 }
 
+// --- the area camera's modes ------------------------------------------------------------------
+
+// The level's area camera starts in a mode of the level's data. Each frame the camera's update calls
+// the mode's routine, which stores the yaw its placing routine returns in the view's +0x3A.
+constexpr uint32_t active_camera = 0x8033CBD0, next_yaw = 0x3A, view_yaw = 0x02;
+struct Mode {
+    uint8_t mode;
+    fn::Id routine, placing;
+    // The view preset the routine sets (0: none).
+    uint8_t preset;
+};
+const Mode modes[] = {
+    {3, fn::func_802839E4, fn::func_80283340, 0},  {9, fn::func_802851DC, fn::func_80283578, 0},
+    {10, fn::func_80285F60, fn::func_80285ED8, 0}, {11, fn::func_80282C3C, fn::func_802826A0, 0},
+    {12, fn::func_80282C7C, fn::func_80281904, 2}, {13, fn::func_80282CE0, fn::func_80282280, 4},
+    {17, fn::func_802850AC, fn::func_80284D74, 0},
+};
+constexpr size_t mode_count = sizeof modes / sizeof modes[0];
+
+class ModeChecks;
+ModeChecks* mode_active = nullptr;
+velkor_func_t* original_mode = nullptr;
+velkor_func_t* original_placing = nullptr;
+velkor_func_t* original_sound = nullptr;
+// The sounds the follow mode's buttons ask for: C-down's first press (the close view) and its
+// second (the view at its limit).
+constexpr uint32_t close_view_sound = 0x70070081, limit_sound = 0x700E0081;
+
+// Every call of the mode's routine: the view is in the mode, the placing routine runs in it and its
+// yaw (the low half of its v0) is the view's next yaw after it; a preset the routine sets is the
+// view's preset.
+class ModeChecks : public touch::Checks {
+public:
+    explicit ModeChecks(size_t scene) : Checks("modes", {}), mode_(modes[scene]) {}
+
+    void routine(uint8_t* rdram, velkor_context* ctx) {
+        const uint32_t view = gpr(ctx, reg::a0);
+        const uint8_t mode = load_u8(rdram, view);
+        placed_ = false;
+        in_routine_ = true;
+        original_mode(rdram, ctx);
+        in_routine_ = false;
+        ++calls_;
+        if (mode != mode_.mode) report("the routine of mode %u ran in mode %u", mode_.mode, mode);
+        if (!placed_) return;
+        ++placings_;
+        const int16_t got = int16_t(load_u16(rdram, view + next_yaw));
+        if (got != yaw_) report("mode %u left the next yaw %d, not its placing's %d", mode_.mode, got, yaw_);
+        if (mode_.preset != 0 && load_u8(rdram, preset) != mode_.preset) {
+            report("mode %u left the view preset %u, not %u", mode_.mode, load_u8(rdram, preset), mode_.preset);
+        }
+        if (mode_.mode == 13) {
+            const int16_t y2 = int16_t(load_u16(rdram, view + view_yaw));
+            const Vec3 offset = vec_at(rdram, 0x8033C7D0);
+            if (y2 != got) report("mode 13 left the yaw %d beside the next yaw %d", y2, got);
+            if (offset.x != 0 || offset.y != 0 || offset.z != 0) report("mode 13 left the reference offset %s", show(offset).c_str());
+        }
+    }
+
+    void placing(uint8_t* rdram, velkor_context* ctx) {
+        original_placing(rdram, ctx);
+        if (!in_routine_) return;
+        placed_ = true;
+        yaw_ = int16_t(gpr(ctx, reg::v0));
+    }
+
+    void sound(uint8_t* rdram, velkor_context* ctx) {
+        sounds_.push_back(gpr(ctx, reg::a0));
+        original_sound(rdram, ctx);
+    }
+
+protected:
+    void done(uint8_t*, uint32_t passes) override {
+        if (mode_.mode == 12) {
+            for (uint32_t want : {close_view_sound, limit_sound}) {
+                if (std::find(sounds_.begin(), sounds_.end(), want) == sounds_.end()) {
+                    report("C-down in mode 12 never asked for the sound 0x%08X", want);
+                }
+            }
+        }
+        // The camera runs once a frame after the first object pass.
+        if (calls_ + 10 < passes) report("the routine of mode %u ran %u times in %u passes", mode_.mode, calls_, passes);
+        if (placings_ == 0) report("the routine of mode %u never placed the view", mode_.mode);
+        note("modes: mode %u's routine ran %u times, %u of them placing the view", mode_.mode, calls_, placings_);
+    }
+
+private:
+    const Mode& mode_;
+    uint32_t calls_ = 0, placings_ = 0;
+    bool in_routine_ = false, placed_ = false;
+    int16_t yaw_ = 0;
+    std::vector<uint32_t> sounds_;
+};
+
+void mode_hook(uint8_t* rdram, velkor_context* ctx) { mode_active->routine(rdram, ctx); }
+void placing_hook(uint8_t* rdram, velkor_context* ctx) { mode_active->placing(rdram, ctx); }
+void sound_hook(uint8_t* rdram, velkor_context* ctx) { mode_active->sound(rdram, ctx); }
+
+// Mode 12 follows a camera path, which a region routine of the stage's view regions names: the
+// level's entry of the stage table names a table of the image's with one region round the whole
+// level whose routine (func_8028E41C) switches the view to mode 12 on the path at 0x8032E050, the
+// image's own: two points of 24 bytes (the point, the focus and the position blends, whether a next
+// point follows) from one end of the floor to the other.
+constexpr uint32_t region_tables = 0x8032ECB0, regions_at = 0x8032F4D4, path_at = 0x8032E050;
+constexpr uint32_t path_region = 0x8028E41C;
+uint32_t halves(int16_t hi, int16_t lo) { return uint32_t(uint16_t(hi)) << 16 | uint16_t(lo); }
+uint32_t bits(float f) { return std::bit_cast<uint32_t>(f); }
+
+template <size_t scene>
+Image mode_image() {
+    pelbo::Level level;
+    level.data.push_back(touch::table());
+    if (modes[scene].mode == 12) {
+        constexpr int16_t half = 20000;
+        level.data.push_back({regions_at, {uint32_t(pelbo::area) << 24, path_region, halves(0, 0), halves(0, half),
+                                           halves(half, half), halves(0, 0), 0, 0, 0, 0, 0, 0}});
+        level.data.push_back({region_tables + 4 * uint32_t(pelbo::level_number), {regions_at}});
+        level.data.push_back({path_at,
+                              {0, bits(1000.0f), bits(400.0f), bits(-500.0f), bits(300.0f), bits(0.5f), halves(1, 0),
+                               0, bits(3000.0f), bits(400.0f), bits(3500.0f), bits(300.0f), bits(0.5f), halves(0, 0)}});
+    } else {
+        level.camera_mode = modes[scene].mode;
+    }
+    return pelbo::image(level);
+}
+
+template <size_t scene>
+std::unique_ptr<SceneChecks> mode_start(const std::filesystem::path&) {
+    auto made = std::make_unique<ModeChecks>(scene);
+    made->install();
+    mode_active = made.get();
+    hook(modes[scene].routine, mode_hook, original_mode);
+    hook(modes[scene].placing, placing_hook, original_placing);
+    hook(fn::func_8031EB00, sound_hook, original_sound);
+    return made;
+}
+
+template <size_t... scene>
+std::vector<SceneEntry> mode_entries(std::index_sequence<scene...>) {
+    static const std::string names[] = {"camera-mode-" + std::to_string(modes[scene].mode)...};
+    return {SceneEntry{names[scene].c_str(), mode_image<scene>, fn::func_8029D690, mode_start<scene>}...};
+}
+
 } // namespace
 
 const std::vector<SceneEntry>& camera_scenes() {
-    static const std::vector<SceneEntry> all = entries(std::make_index_sequence<scene_count>());
+    static const std::vector<SceneEntry> all = [] {
+        std::vector<SceneEntry> v = entries(std::make_index_sequence<scene_count>());
+        const std::vector<SceneEntry> m = mode_entries(std::make_index_sequence<mode_count>());
+        v.insert(v.end(), m.begin(), m.end());
+        return v;
+    }();
     return all;
 }
 
