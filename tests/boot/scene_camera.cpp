@@ -297,6 +297,24 @@ const std::map<uint32_t, Check>& checks() {
         {0x80290C08, [](const Mem& b, const Mem& a, uint8_t*) { return view_kept(b, a); }},
         {0x80292400, [](const Mem& b, const Mem& a, uint8_t*) { return view_kept(b, a); }},
         {0x80297560, [](const Mem& b, const Mem& a, uint8_t*) { return requested(b, a, 20); }},
+        {0x802947A4, [](const Mem& b, const Mem& a, uint8_t*) {
+             const int16_t was = b.s16(0x8033CB32), d = int16_t(1024 - was);
+             const int16_t want = std::abs(d) <= 17 ? int16_t(1024) : int16_t(was + (d > 0 ? 17 : -17));
+             return a.s16(0x8033CB32) == want ? "" : text("the orbit angle went from %d to %d, not %d", was, a.s16(0x8033CB32), want);
+         }},
+        {0x802948A0, [](const Mem& b, const Mem& a, uint8_t*) {
+             const float was = b.f32(0x8033CAAC), want = was > 1.0f ? was - 1.0f : was;
+             return a.f32(0x8033CAAC) == want ? "" : text("the divisor went from %.2f to %.2f, not %.2f", double(was),
+                                                          double(a.f32(0x8033CAAC)), double(want));
+         }},
+        {0x80296160, [](const Mem&, const Mem& a, uint8_t*) { return flag_set(a, 0x4001); }},
+        {0x8028D41C, [](const Mem&, const Mem& a, uint8_t*) {
+             return (a.u16(0x8033C848) & 0x0C00) == 0 && a.u32(0x8033C5D0) == 0
+                        ? "" : text("0x8033C848 is 0x%04X and 0x8033C5D0 0x%08X", a.u16(0x8033C848), a.u32(0x8033C5D0));
+         }},
+        {0x8029784C, [](const Mem&, const Mem& a, uint8_t*) {
+             return a.f32(0x8033CA8C) == 400.0f ? "" : text("slot point 1's y is %.2f, not 400", double(a.f32(0x8033CA8C)));
+         }},
         // Steps that restore the view or end the sequence.
         {0x80295894, [](const Mem& b, const Mem& a, uint8_t*) { return view_restored(b, a); }},
         {0x80296F70, [](const Mem& b, const Mem& a, uint8_t*) { return view_restored(b, a); }},
@@ -363,6 +381,9 @@ const Shots scenes[] = {
     {{{0x80295FD8, 0}}},
     {{{0x80293D5C, 0}}},
     {{{0x8029762C, 0}}},
+    // More follow actions and shots, each for two frames.
+    {{{0x802947A4, 2}, {0x802948A0, 2}, {0x80296160, 2}, {0x8028D41C, 2}, {0x8029784C, 2},
+      {0x80290EB0, 2}, {0x80290BD8, 2}, {end_step, 0}}},
 };
 constexpr size_t scene_count = sizeof scenes / sizeof scenes[0];
 
