@@ -130,7 +130,7 @@ std::string preset_is(const Mem& a, uint8_t want) {
     return a.u8(preset) == want ? "" : text("the view preset is %u, not %u", a.u8(preset), want);
 }
 std::string flag_set(const Mem& a, uint16_t bit) {
-    return (a.u16(flags_b) & bit) != 0 ? "" : text("the view flags 0x%04X lack 0x%04X", a.u16(flags_b), bit);
+    return (a.u16(flags_b) & bit) == bit ? "" : text("the view flags 0x%04X lack 0x%04X", a.u16(flags_b), bit);
 }
 std::string view_kept(const Mem& b, const Mem& a) {
     return all({vec_is("the focus", vec_of_view(a, 0x04), vec_of_view(b, 0x04)),
@@ -374,10 +374,12 @@ const Shots scenes[] = {
     // Two sequence scripts of shots, then one that ends the sequence (the view target stands above the
     // image's height of 0.0 at 0x8033740C).
     {{{0x80294FEC, 20}, {0x80293C2C, 20}, {0x80295930, 0}}},
-    {{{0x80295894, 0}}},
-    // Steps that end the sequence, one a scene, and wrappers of the view's services before one.
-    {{{0x8028E334, 1}, {0x8028517C, 1}, {0x80294D88, 1}, {0x802959CC, 1}, {0x80296F70, 1}, {0x802967C4, 0}}},
-    {{{0x802943D4, 0}}},
+    // Steps that end the sequence, one a scene (the view stored before the ones that restore it), and
+    // wrappers of the view's services before one.
+    {{{0x80290864, 1}, {0x80295894, 0}}},
+    {{{0x8028E334, 1}, {0x8028517C, 1}, {0x80294D88, 1}, {0x802959CC, 1}, {0x80290864, 1}, {0x80296F70, 1},
+      {0x802967C4, 0}}},
+    {{{0x80291B18, 2}, {0x80290864, 1}, {0x802943D4, 0}}},
     {{{0x80295FD8, 0}}},
     {{{0x80293D5C, 0}}},
     {{{0x8029762C, 0}}},
