@@ -395,6 +395,49 @@ void hook(fn::Id id, velkor_func_t* with, velkor_func_t*& original) {
     callee_slots[id] = with;
 }
 
+// The area's perspective node runs the game's routine that sets its field of view each frame (the
+// handler of the view preset moves the view scalar first): the field of view (+0x1C) is the scalar,
+// and the shake's step then adds its offset of the frame while a shake runs.
+constexpr uint32_t perspective_routine = 0x8029AA3C, shake_offset = 0x8033C5A8;
+class CameraChecks;
+CameraChecks* camera_active = nullptr;
+velkor_func_t* original_shake_step = nullptr;
+
+class CameraChecks : public touch::Checks {
+public:
+    using touch::Checks::Checks;
+
+    void shake_step(uint8_t* rdram, velkor_context* ctx) {
+        const uint32_t node = gpr(ctx, reg::a0);
+        const float magnitude = f32_at(rdram, shake), field = f32_at(rdram, node + 0x1C);
+        if (field != f32_at(rdram, scalar)) {
+            report("the field of view is %.3f, not the view scalar %.3f (preset %u)", double(field),
+                   double(f32_at(rdram, scalar)), load_u8(rdram, preset));
+        }
+        original_shake_step(rdram, ctx);
+        ++fields_;
+        const float want = field + (magnitude != 0.0f ? f32_at(rdram, shake_offset) : 0.0f);
+        if (!same(f32_at(rdram, node + 0x1C), want)) {
+            report("the shaken field of view is %.3f, not %.3f (magnitude %.1f)", double(f32_at(rdram, node + 0x1C)),
+                   double(want), double(magnitude));
+        }
+    }
+
+protected:
+    void fields_done() {
+        if (fields_ == 0) report("the perspective's routine never set the field of view");
+    }
+
+private:
+    uint32_t fields_ = 0;
+};
+
+void shake_step_hook(uint8_t* rdram, velkor_context* ctx) { camera_active->shake_step(rdram, ctx); }
+void install_perspective(CameraChecks* checks) {
+    camera_active = checks;
+    hook(fn::func_8029A4D0, shake_step_hook, original_shake_step);
+}
+
 class ShotChecks;
 ShotChecks* active = nullptr;
 velkor_func_t* original_player = nullptr;
@@ -404,9 +447,9 @@ velkor_func_t* original_row = nullptr;
 // entry's frames and the next entry starts at frame 0; the step that ends the sequence leaves the
 // view with no sequence and names 133 as the sequence that ended last. Every shot the scene knows,
 // run as an entry or as a script's row in its frames, is held to what it leaves.
-class ShotChecks : public touch::Checks {
+class ShotChecks : public CameraChecks {
 public:
-    explicit ShotChecks(size_t scene) : Checks("shots", {held_by}), shots_(scenes[scene]) {
+    explicit ShotChecks(size_t scene) : CameraChecks("shots", {held_by}), shots_(scenes[scene]) {
         ran_.resize(shots_.entries.size());
     }
 
@@ -497,6 +540,7 @@ protected:
             }
         }
         if (endings_ == 0) report("the launch's sequence never ended");
+        fields_done();
         if (shots_.registered && !subject_seen_) report("no object was registered for the view");
         std::string rows;
         for (const auto& [routine, n] : rows_) rows += text(" 0x%08X:%u", routine, n);
@@ -526,6 +570,7 @@ Image image() {
     launcher.state = 1;
     if (shots.registered) launcher.routine = register_subject;
     level.extra.push_back(touch::placed(launcher, 1962, 1300));
+    level.perspective_routine = perspective_routine;
     std::vector<uint32_t> entries;
     for (const Entry& e : shots.entries) entries.insert(entries.end(), {e.routine, uint32_t(uint16_t(e.frames)) << 16});
     if (entries_at + 4 * entries.size() > entries_end) {
@@ -546,6 +591,7 @@ std::unique_ptr<SceneChecks> start(const std::filesystem::path&) {
     active = made.get();
     hook(fn::func_802994E8, player_hook, original_player);
     hook(fn::func_8029A2F8, row_hook, original_row);
+    install_perspective(made.get());
     return made;
 }
 
@@ -586,9 +632,9 @@ constexpr uint32_t close_view_sound = 0x70070081, limit_sound = 0x700E0081;
 // Every call of the mode's routine: the view is in the mode, the placing routine runs in it and its
 // yaw (the low half of its v0) is the view's next yaw after it; a preset the routine sets is the
 // view's preset.
-class ModeChecks : public touch::Checks {
+class ModeChecks : public CameraChecks {
 public:
-    explicit ModeChecks(size_t scene) : Checks("modes", {}), mode_(modes[scene]) {}
+    explicit ModeChecks(size_t scene) : CameraChecks("modes", {}), mode_(modes[scene]) {}
 
     void routine(uint8_t* rdram, velkor_context* ctx) {
         const uint32_t view = gpr(ctx, reg::a0);
@@ -638,6 +684,7 @@ protected:
         // The camera runs once a frame after the first object pass.
         if (calls_ + 10 < passes) report("the routine of mode %u ran %u times in %u passes", mode_.mode, calls_, passes);
         if (placings_ == 0) report("the routine of mode %u never placed the view", mode_.mode);
+        fields_done();
         note("modes: mode %u's routine ran %u times, %u of them placing the view", mode_.mode, calls_, placings_);
     }
 
@@ -667,6 +714,7 @@ template <size_t scene>
 Image mode_image() {
     pelbo::Level level;
     level.data.push_back(touch::table());
+    level.perspective_routine = perspective_routine;
     if (modes[scene].mode == 12) {
         constexpr int16_t half = 20000;
         level.data.push_back({regions_at, {uint32_t(pelbo::area) << 24, path_region, halves(0, 0), halves(0, half),
@@ -689,6 +737,7 @@ std::unique_ptr<SceneChecks> mode_start(const std::filesystem::path&) {
     hook(modes[scene].routine, mode_hook, original_mode);
     hook(modes[scene].placing, placing_hook, original_placing);
     hook(fn::func_8031EB00, sound_hook, original_sound);
+    install_perspective(made.get());
     return made;
 }
 

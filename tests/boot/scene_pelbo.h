@@ -128,6 +128,8 @@ struct Level {
     int16_t next_music = -1;
     /// The mode of the area camera's node (both areas).
     uint8_t camera_mode = pelbo::camera_mode;
+    /// The routine of the area's perspective node (0: none).
+    uint32_t perspective_routine = 0;
 };
 /// The level's image.
 Image image(const Level& level);
