@@ -315,6 +315,32 @@ const std::map<uint32_t, Check>& checks() {
         {0x8029784C, [](const Mem&, const Mem& a, uint8_t*) {
              return a.f32(0x8033CA8C) == 400.0f ? "" : text("slot point 1's y is %.2f, not 400", double(a.f32(0x8033CA8C)));
          }},
+        // 12.121, 16.148, 16.135: fixed views and chasing moves, an empty step.
+        {0x80290C44, [](const Mem&, const Mem& a, uint8_t*) {
+             return all({vec_is("the focus", vec_of_view(a, 0x04), {-26, 0, -137}),
+                         vec_is("the eye", vec_of_view(a, 0x10), {165, 4725, 324})});
+         }},
+        {0x80292038, [](const Mem& b, const Mem& a, uint8_t*) { return approached("the chase's rate", b, a, 0x8033CB8C, 90.0f, 2.5f); }},
+        {0x80296EB4, [](const Mem& b, const Mem& a, uint8_t*) {
+             const int16_t was = b.s16(0x8033CA7E), d = int16_t(2048 - was);
+             const int16_t want = std::abs(d) <= 32 ? int16_t(2048) : int16_t(was + (d > 0 ? 32 : -32));
+             return a.s16(0x8033CA7E) == want ? "" : text("the turn went from %d to %d, not %d", was, a.s16(0x8033CA7E), want);
+         }},
+        {0x80282C0C, [](const Mem& b, const Mem& a, uint8_t*) { return view_kept(b, a); }},
+        // 16.149: endings that hand the view back to a mode.
+        {0x80298CCC, [](const Mem&, const Mem& a, uint8_t*) {
+             return all({a.vu8(0x00) == 4 ? "" : text("the view's mode is %u, not 4", a.vu8(0x00)), flag_set(a, 0x0001),
+                         (a.u16(flags_b) & 0x0002) == 0 ? "" : "the view flags keep 0x0002"});
+         }},
+        {0x80298D44, [](const Mem&, const Mem& a, uint8_t*) {
+             return all({a.vu8(0x00) == 10 ? "" : text("the view's mode is %u, not 10", a.vu8(0x00)), flag_set(a, 0x0002),
+                         a.f32(0x8033C780) == 800.0f ? "" : text("the target lift is %.1f, not 800", double(a.f32(0x8033C780)))});
+         }},
+        {0x80299360, [](const Mem& b, const Mem& a, uint8_t*) {
+             const uint8_t want = b.vu8(0x01) == 16 ? 16 : 4;
+             return all({a.vu8(0x00) == want ? "" : text("the view's mode is %u, not %u", a.vu8(0x00), want),
+                         flag_set(a, 0x8001)});
+         }},
         // Steps that restore the view or end the sequence.
         {0x80295894, [](const Mem& b, const Mem& a, uint8_t*) { return view_restored(b, a); }},
         {0x80296F70, [](const Mem& b, const Mem& a, uint8_t*) { return view_restored(b, a); }},
@@ -385,7 +411,12 @@ const Shots scenes[] = {
     {{{0x8029762C, 0}}},
     // More follow actions and shots, each for two frames.
     {{{0x802947A4, 2}, {0x802948A0, 2}, {0x80296160, 2}, {0x8028D41C, 2}, {0x8029784C, 2},
-      {0x80290EB0, 2}, {0x80290BD8, 2}, {end_step, 0}}},
+      {0x80290EB0, 2}, {0x80290BD8, 2}, {0x80290C44, 2}, {0x802919DC, 2}, {0x80291BF4, 2}, {0x80292038, 2},
+      {0x80296EB4, 2}, {0x80298BA0, 2}, {0x80282C0C, 2}, {end_step, 0}}},
+    // Three more endings, which hand the view back to a mode.
+    {{{0x80298CCC, 0}}},
+    {{{0x80298D44, 0}}},
+    {{{0x80299360, 0}}},
 };
 constexpr size_t scene_count = sizeof scenes / sizeof scenes[0];
 
