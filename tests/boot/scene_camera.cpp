@@ -636,17 +636,19 @@ std::vector<SceneEntry> entries(std::index_sequence<scene...>) {
 
 // The level's area camera starts in a mode of the level's data. Each frame the camera's update calls
 // the mode's routine, which stores the yaw its placing routine returns in the view's +0x3A.
-constexpr uint32_t active_camera = 0x8033CBD0, next_yaw = 0x3A, view_yaw = 0x02;
+constexpr uint32_t next_yaw = 0x3A, view_yaw = 0x02, fixed_point = 0x8032DF6C;
 struct Mode {
     uint8_t mode;
     fn::Id routine, placing;
     // The view preset the routine sets (0: none).
     uint8_t preset;
+    // The region routine that puts the view into the mode (0: the area camera's node names it).
+    uint32_t region = 0;
 };
 const Mode modes[] = {
     {3, fn::func_802839E4, fn::func_80283340, 0},  {9, fn::func_802851DC, fn::func_80283578, 0},
     {10, fn::func_80285F60, fn::func_80285ED8, 0}, {11, fn::func_80282C3C, fn::func_802826A0, 0},
-    {12, fn::func_80282C7C, fn::func_80281904, 2}, {13, fn::func_80282CE0, fn::func_80282280, 4},
+    {12, fn::func_80282C7C, fn::func_80281904, 2, 0x8028E41C}, {13, fn::func_80282CE0, fn::func_80282280, 4, 0x8028EB88},
     {17, fn::func_802850AC, fn::func_80284D74, 0},
 };
 constexpr size_t mode_count = sizeof modes / sizeof modes[0];
@@ -688,6 +690,8 @@ public:
             const Vec3 offset = vec_at(rdram, 0x8033C7D0);
             if (y2 != got) report("mode 13 left the yaw %d beside the next yaw %d", y2, got);
             if (offset.x != 0 || offset.y != 0 || offset.z != 0) report("mode 13 left the reference offset %s", show(offset).c_str());
+            const Vec3 fixed = vec_at(rdram, fixed_point);
+            if (!same(fixed, {210, 420, 3109})) report("the fixed eye point is %s, not its region's (210 420 3109)", show(fixed).c_str());
         }
     }
 
@@ -731,13 +735,13 @@ void mode_hook(uint8_t* rdram, velkor_context* ctx) { mode_active->routine(rdram
 void placing_hook(uint8_t* rdram, velkor_context* ctx) { mode_active->placing(rdram, ctx); }
 void sound_hook(uint8_t* rdram, velkor_context* ctx) { mode_active->sound(rdram, ctx); }
 
-// Mode 12 follows a camera path, which a region routine of the stage's view regions names: the
-// level's entry of the stage table names a table of the image's with one region round the whole
-// level whose routine (func_8028E41C) switches the view to mode 12 on the path at 0x8032E050, the
-// image's own: two points of 24 bytes (the point, the focus and the position blends, whether a next
-// point follows) from one end of the floor to the other.
+// Modes 12 and 13 come from region routines of the stage's view regions: the level's entry of the
+// stage table names a table of the image's with one region round the whole level. Its routine
+// func_8028E41C switches the view to mode 12 on the camera path at 0x8032E050, the image's own: two
+// points of 24 bytes (the point, the focus and the position blends, whether a next point follows)
+// from one end of the floor to the other; func_8028EB88 sets the fixed eye point, which switches the
+// view to mode 13.
 constexpr uint32_t region_tables = 0x8032ECB0, regions_at = 0x8032F4D4, path_at = 0x8032E050;
-constexpr uint32_t path_region = 0x8028E41C;
 uint32_t halves(int16_t hi, int16_t lo) { return uint32_t(uint16_t(hi)) << 16 | uint16_t(lo); }
 uint32_t bits(float f) { return std::bit_cast<uint32_t>(f); }
 
@@ -746,16 +750,18 @@ Image mode_image() {
     pelbo::Level level;
     level.data.push_back(touch::table());
     level.perspective_routine = perspective_routine;
-    if (modes[scene].mode == 12) {
+    if (modes[scene].region != 0) {
         constexpr int16_t half = 20000;
-        level.data.push_back({regions_at, {uint32_t(pelbo::area) << 24, path_region, halves(0, 0), halves(0, half),
-                                           halves(half, half), halves(0, 0), 0, 0, 0, 0, 0, 0}});
+        level.data.push_back({regions_at, {uint32_t(pelbo::area) << 24, modes[scene].region, halves(0, 0),
+                                           halves(0, half), halves(half, half), halves(0, 0), 0, 0, 0, 0, 0, 0}});
         level.data.push_back({region_tables + 4 * uint32_t(pelbo::level_number), {regions_at}});
+    } else {
+        level.camera_mode = modes[scene].mode;
+    }
+    if (modes[scene].mode == 12) {
         level.data.push_back({path_at,
                               {0, bits(1000.0f), bits(400.0f), bits(-500.0f), bits(300.0f), bits(0.5f), halves(1, 0),
                                0, bits(3000.0f), bits(400.0f), bits(3500.0f), bits(300.0f), bits(0.5f), halves(0, 0)}});
-    } else {
-        level.camera_mode = modes[scene].mode;
     }
     return pelbo::image(level);
 }
