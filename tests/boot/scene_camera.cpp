@@ -30,7 +30,7 @@ using velkor::load_u8;
 // object registered for the view and the request slot of the shots' requests (-1 free).
 constexpr uint32_t sequence_step = 0x8033CA5A, sequence_frame = 0x8033CA5C, last_sequence = 0x8032DF54;
 constexpr uint32_t sequence_id = 0x30, view_target = 0x8032DF60, view_subject = 0x8032DF30;
-constexpr uint32_t request_slot = 0x80331484;
+constexpr uint32_t request_slot = 0x80331484, followed = 0x8032DF24;
 // The object routine that registers the current object for the view.
 constexpr uint32_t register_subject = 0x802C53CC;
 
@@ -341,6 +341,20 @@ const std::map<uint32_t, Check>& checks() {
              return all({a.vu8(0x00) == want ? "" : text("the view's mode is %u, not %u", a.vu8(0x00), want),
                          flag_set(a, 0x8001)});
          }},
+        // Shots around the object given with the sequence's request (the word at 0x8032DF24).
+        {0x80293FCC, [](const Mem& b, const Mem& a, uint8_t* r) {
+             const uint32_t o = load_u32(r, followed);
+             return all({vec_is("slot point 1", vec(a, 0x8033CA88), vec_at(r, o + 0xA0)), view_saved(b, a, r),
+                         a.f32(0x8033CAB4) == b.f32(scalar) ? "" : "slot point 2's z is not the view scalar"});
+         }},
+        {0x80294088, [](const Mem& b, const Mem& a, uint8_t* r) {
+             return eased("the focus's y", b.vf(0x08), a.vf(0x08), f32_at(r, load_u32(r, followed) + 0xA4), 0.1f);
+         }},
+        {0x8029410C, [](const Mem&, const Mem& a, uint8_t* r) {
+             const uint32_t o = load_u32(r, followed);
+             return all({vec_is("slot point 1", vec(a, 0x8033CA88), vec_at(r, o + 0x164)),
+                         (a.u16(flags_b) & 0x0001) == 0 ? "" : "the view flags keep 0x0001"});
+         }},
         // Steps that restore the view or end the sequence.
         {0x80295894, [](const Mem& b, const Mem& a, uint8_t*) { return view_restored(b, a); }},
         {0x80296F70, [](const Mem& b, const Mem& a, uint8_t*) { return view_restored(b, a); }},
@@ -383,7 +397,14 @@ struct Shots {
     std::vector<Entry> entries;
     // The object that holds Pelbo registers itself for the view every frame.
     bool registered = false;
+    // Without the launch: an object's routine asks for the talk's sequence (id 162, its entries at
+    // 0x8032F7D4, up to the end of the sequence tables) every frame, handing itself on with it.
+    bool talk = false;
 };
+constexpr uint8_t talk_sequence = 162;
+constexpr uint32_t talk_entries_at = 0x8032F7D4;
+// The routine of an object that talks: in its first stage it asks for the talk's sequence every frame.
+constexpr uint32_t talk_routine = 0x802E79DC;
 const Shots scenes[] = {
     // The script of a view that follows a registered object.
     {{{0x80293944, 150}, {end_step, 0}}, true},
@@ -417,6 +438,9 @@ const Shots scenes[] = {
     {{{0x80298CCC, 0}}},
     {{{0x80298D44, 0}}},
     {{{0x80299360, 0}}},
+    // The talk's sequence, asked for by an object, which the view follows: a script of shots around
+    // the followed object.
+    {{{0x802942F0, 60}, {end_step, 0}}, false, true},
 };
 constexpr size_t scene_count = sizeof scenes / sizeof scenes[0];
 
@@ -480,7 +504,9 @@ velkor_func_t* original_row = nullptr;
 // run as an entry or as a script's row in its frames, is held to what it leaves.
 class ShotChecks : public CameraChecks {
 public:
-    explicit ShotChecks(size_t scene) : CameraChecks("shots", {held_by}), shots_(scenes[scene]) {
+    explicit ShotChecks(size_t scene)
+        : CameraChecks("shots", scenes[scene].talk ? std::vector<uint32_t>{} : std::vector<uint32_t>{held_by}),
+          shots_(scenes[scene]), sequence_(scenes[scene].talk ? talk_sequence : launch_sequence) {
         ran_.resize(shots_.entries.size());
     }
 
@@ -502,8 +528,8 @@ public:
         in_player_ = true;
         original_player(rdram, ctx);
         in_player_ = false;
-        if (id != launch_sequence) {
-            report("the view plays sequence %u, not the launch's %u", id, launch_sequence);
+        if (id != sequence_) {
+            report("the view plays sequence %u, not %u", id, sequence_);
             return;
         }
         if (entry == nullptr) {
@@ -519,9 +545,9 @@ public:
         const int16_t frame_after = int16_t(load_u16(rdram, sequence_frame));
         const uint8_t id_after = load_u8(rdram, view + sequence_id);
         if (entry->frames == 0) {
-            if (id_after != 0 || load_u8(rdram, last_sequence) != launch_sequence) {
+            if (id_after != 0 || load_u8(rdram, last_sequence) != sequence_) {
                 report("0x%08X left the sequence %u and the last one ended %u, not 0 and %u", entry->routine, id_after,
-                       load_u8(rdram, last_sequence), launch_sequence);
+                       load_u8(rdram, last_sequence), sequence_);
             }
             ++endings_;
             ended_pass_ = pass_;
@@ -529,9 +555,9 @@ public:
         }
         int16_t want_step = step, want_frame = int16_t(frame + 1);
         if (want_frame == entry->frames) want_step = int16_t(step + 1), want_frame = 0;
-        if (id_after != launch_sequence || step_after != want_step || frame_after != want_frame) {
+        if (id_after != sequence_ || step_after != want_step || frame_after != want_frame) {
             report("0x%08X at entry %d frame %d went on to sequence %u entry %d frame %d, not %u, %d, %d", entry->routine,
-                   step, frame, id_after, step_after, frame_after, launch_sequence, want_step, want_frame);
+                   step, frame, id_after, step_after, frame_after, sequence_, want_step, want_frame);
         }
     }
 
@@ -576,12 +602,13 @@ protected:
         std::string rows;
         for (const auto& [routine, n] : rows_) rows += text(" 0x%08X:%u", routine, n);
         note("shots: %zu entries, the sequence ended %u times; rows checked:%s; view record 0x%08X, followed 0x%08X",
-             shots_.entries.size(), endings_, rows.empty() ? " none" : rows.c_str(), view_, load_u32(rdram, 0x8032DF24));
+             shots_.entries.size(), endings_, rows.empty() ? " none" : rows.c_str(), view_, load_u32(rdram, followed));
         (void)rdram;
     }
 
 private:
     const Shots& shots_;
+    const uint8_t sequence_;
     std::vector<uint32_t> ran_;
     std::map<uint32_t, uint32_t> rows_;
     uint32_t view_ = 0, endings_ = 0, ended_pass_ = 0;
@@ -597,18 +624,28 @@ Image image() {
     const Shots& shots = scenes[scene];
     pelbo::Level level;
     level.data.push_back(touch::table());
-    touch::Touchable launcher{held_by};
-    launcher.state = 1;
-    if (shots.registered) launcher.routine = register_subject;
-    level.extra.push_back(touch::placed(launcher, 1962, 1300));
+    if (shots.talk) {
+        // The object waits half a second before its routine runs: Pelbo stands first.
+        touch::Touchable talker{0};
+        talker.routine = talk_routine;
+        pelbo::Extra e = touch::placed(talker, 2300, 1600);
+        e.behaviour.insert(e.behaviour.end() - 4, uint32_t(object::wait) << 24 | 30);
+        level.extra.push_back(e);
+    } else {
+        touch::Touchable launcher{held_by};
+        launcher.state = 1;
+        if (shots.registered) launcher.routine = register_subject;
+        level.extra.push_back(touch::placed(launcher, 1962, 1300));
+    }
     level.perspective_routine = perspective_routine;
     std::vector<uint32_t> entries;
     for (const Entry& e : shots.entries) entries.insert(entries.end(), {e.routine, uint32_t(uint16_t(e.frames)) << 16});
-    if (entries_at + 4 * entries.size() > entries_end) {
+    const uint32_t at = shots.talk ? talk_entries_at : entries_at;
+    if (at + 4 * entries.size() > entries_end) {
         std::fprintf(stderr, "shots scene: %zu entries do not fit before 0x%08X\n", shots.entries.size(), entries_end);
         std::abort();
     }
-    level.data.push_back({entries_at, entries});
+    level.data.push_back({at, entries});
     // The shots' request slot starts free (-1), its byte beside it clear.
     level.data.push_back({request_slot, {0xFFFF0000u}});
     touch::warps_home(level, 2500, 2000);
