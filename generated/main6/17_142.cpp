@@ -143,10 +143,12 @@ GVDA_FUNC(func_8028E334) {
     }
 }
 
+// A region routine: the view record the region walk hands it in a0 goes on to the fixed eye point's
+// set-up, with the point in a1-a3.
 GVDA_FUNC(func_8028EB88) {
-    set_gpr(ctx, reg::a0, 210);
-    set_gpr(ctx, reg::a1, 420);
-    set_gpr(ctx, reg::a2, 3109);
+    set_gpr(ctx, reg::a1, 210);
+    set_gpr(ctx, reg::a2, 420);
+    set_gpr(ctx, reg::a3, 3109);
     GVDA_CALL(func_8028D44C);
 }
 

@@ -208,15 +208,17 @@ Script command_script(const Level& level) {
 
 // --- node layouts ----------------------------------------------------------------------------
 
-Script area_layout() {
+Script area_layout(uint8_t mode, uint32_t perspective_routine) {
     Script s;
     s.u8(layout::root).u8(0).s16(0).s16(160).s16(120).s16(160).s16(120);
     s.u8(layout::open).u8(0).s16(0);
     s.u8(layout::node4).u8(1).s16(0); // the master list, with the depth buffer
     s.u8(layout::open).u8(0).s16(0);
-    s.u8(layout::node259).u8(0).s16(45).s16(100).s16(20000); // perspective: field of view, near, far
+    // The perspective: field of view, near, far, and the routine that sets the field of view each frame.
+    s.u8(layout::node259).u8(perspective_routine != 0 ? 1 : 0).s16(45).s16(100).s16(20000);
+    if (perspective_routine != 0) s.u32(perspective_routine);
     s.u8(layout::open).u8(0).s16(0);
-    s.u8(layout::camera).u8(0).s16(camera_mode);
+    s.u8(layout::camera).u8(0).s16(mode);
     s.s16(start[0]).s16(start[1] + 500).s16(start[2] - 1000); // position
     s.s16(start[0]).s16(start[1]).s16(start[2]);              // focus
     s.u32(camera_node_routine);
@@ -623,8 +625,8 @@ Image image(const Level& level) {
         return s.bytes();
     };
     put(block, script_at, script_end, command_script(level).bytes(), "the command script");
-    put(block, area_layout_at, second_area_layout_at, area_layout().bytes(), "the area's layout");
-    put(block, second_area_layout_at, model_layout_at, area_layout().bytes(), "the second area's layout");
+    put(block, area_layout_at, second_area_layout_at, area_layout(level.camera_mode, level.perspective_routine).bytes(), "the area's layout");
+    put(block, second_area_layout_at, model_layout_at, area_layout(level.camera_mode, level.perspective_routine).bytes(), "the second area's layout");
     put(block, model_layout_at, behaviour_at, model_layout().bytes(), "Pelbo's layout");
     put(block, behaviour_at, level_list_at, words(behaviour()), "Pelbo's behaviour");
     put(block, level_list_at, model_list_at, words({0xB8000000, 0}), "the level's display list");

@@ -126,6 +126,10 @@ struct Level {
     std::vector<Extra> next_extra;
     std::vector<WarpNode> next_nodes;
     int16_t next_music = -1;
+    /// The mode of the area camera's node (both areas).
+    uint8_t camera_mode = pelbo::camera_mode;
+    /// The routine of the area's perspective node (0: none).
+    uint32_t perspective_routine = 0;
 };
 /// The level's image.
 Image image(const Level& level);

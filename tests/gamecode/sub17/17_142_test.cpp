@@ -171,13 +171,15 @@ TEST(Group17_142, RecordKindPicksTheTransition) {
 
 TEST(Group17_142, FixedArgumentWrappers) {
     {
+        // A region routine: the view record the region walk hands it goes on to the fixed eye point's set-up.
         Fake<fn::func_8028D44C> f;
         Harness h;
-        h.call(func_8028EB88);
+        h.args({record}).call(func_8028EB88);
         ASSERT_EQ(f.calls().size(), 1u);
-        EXPECT_EQ(f.calls()[0].a[0], 210u);
-        EXPECT_EQ(f.calls()[0].a[1], 420u);
-        EXPECT_EQ(f.calls()[0].a[2], 3109u);
+        EXPECT_EQ(f.calls()[0].a[0], record);
+        EXPECT_EQ(f.calls()[0].a[1], 210u);
+        EXPECT_EQ(f.calls()[0].a[2], 420u);
+        EXPECT_EQ(f.calls()[0].a[3], 3109u);
     }
     {
         Fake<fn::func_8027F8B8> f;
