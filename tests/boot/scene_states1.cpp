@@ -1,0 +1,362 @@
+#include "scene_states1.h"
+
+#include <bit>
+#include <cmath>
+#include <cstdio>
+#include <string>
+#include <vector>
+
+#include "gvda/functions.h"
+#include "gvda/game.h"
+#include "gvda/records.h"
+#include "scene_touch.h"
+#include "velkor/recomp.h"
+
+namespace gvda::boot::states {
+
+namespace {
+
+namespace rec = gvda::records;
+namespace player = gvda::records::player;
+using velkor::load_u16;
+using velkor::load_u32;
+using velkor::load_u8;
+
+uint32_t op(uint8_t opcode, uint8_t byte, uint16_t half) { return uint32_t(opcode) << 24 | uint32_t(byte) << 16 | half; }
+constexpr uint8_t variable(uint32_t offset) { return uint8_t((offset - 0x88) / 4); }
+uint32_t f32_bits(float v) { return std::bit_cast<uint32_t>(v); }
+float f32_at(uint8_t* rdram, uint32_t at) { return std::bit_cast<float>(load_u32(rdram, at)); }
+int32_t s32_at(uint8_t* rdram, uint32_t at) { return int32_t(load_u32(rdram, at)); }
+int16_t s16_at(uint8_t* rdram, uint32_t at) { return int16_t(load_u16(rdram, at)); }
+
+constexpr uint32_t player_record = player::address;
+
+// The active object of the pool that runs the script at `offset` of segment 0x13, or 0.
+uint32_t object_running(uint8_t* rdram, uint32_t offset) {
+    const uint32_t base = load_u32(rdram, rec::global::segment_table + 4 * uint32_t(pelbo::objects_segment));
+    const uint32_t script = 0x80000000u | (base + offset);
+    for (uint32_t i = 0; i < rec::object::pool_count; ++i) {
+        const uint32_t o = rec::object::pool + rec::object::size * i;
+        if (rec::object::active::load(rdram, o) != 0 && load_u32(rdram, o + 0x20C) == script) return o;
+    }
+    return 0;
+}
+
+// Every object of the pool that runs the script at `offset` of segment 0x13.
+std::vector<uint32_t> objects_running(uint8_t* rdram, uint32_t offset) {
+    const uint32_t base = load_u32(rdram, rec::global::segment_table + 4 * uint32_t(pelbo::objects_segment));
+    const uint32_t script = 0x80000000u | (base + offset);
+    std::vector<uint32_t> found;
+    for (uint32_t i = 0; i < rec::object::pool_count; ++i) {
+        const uint32_t o = rec::object::pool + rec::object::size * i;
+        if (rec::object::active::load(rdram, o) != 0 && load_u32(rdram, o + 0x20C) == script) found.push_back(o);
+    }
+    return found;
+}
+
+// The sounds the objects ask for through the game's object sound request (func_802CA1E0), by the
+// object that asked, in the pass they were asked in.
+struct Sound {
+    uint32_t object, code;
+};
+std::vector<Sound>* sounds = nullptr;
+velkor_func_t* sound_request = nullptr;
+void sound_asked(uint8_t* rdram, velkor_context* ctx) {
+    if (sounds != nullptr) sounds->push_back({load_u32(rdram, rec::global::current_object), uint32_t(gpr(ctx, reg::a0))});
+    sound_request(rdram, ctx);
+}
+void hook_sounds(std::vector<Sound>* into) {
+    sounds = into;
+    sound_request = callee_slots[fn::func_802CA1E0];
+    callee_slots[fn::func_802CA1E0] = sound_asked;
+}
+
+// An animation table of the test's: every entry one animation of frames 0 to 20 (the routines
+// select their animations by number and wait for their last frame).
+constexpr uint32_t animation_entries = 16;
+void put_animations(pelbo::Level& level, uint32_t table_at, uint32_t animation_at) {
+    level.object_words.push_back({table_at, std::vector<uint32_t>(animation_entries, 0x13000000u | animation_at)});
+    level.object_words.push_back({animation_at, {0, 0, 20u << 16, 0, 0}});
+}
+
+// --- the flyer -----------------------------------------------------------------------------------
+
+// The flying object of func_8031129C (its actions 0-7 of 18.164): it circles its home point 300
+// out at the speed 40 (action 0) until Pelbo's attack hits it (kind 0x400000, the hit by an
+// attack, through its interaction description and its response table, both the image's
+// (0x80332CBC, 0x80332CF0): the test's answer every attack code with reaction 5, the game's own
+// func_8031126C). The hit turns it over (action 6) and at the end of that animation it climbs 500
+// (7); levelled out it takes its cruising height, the image's 0x80338CE8, and circles there for
+// 300 frames (5); then it heads for its start point (+0x104 to +0x10C, which its script keeps) (2),
+// within 1000 of Pelbo it watches him (3), and facing him from more than 800 it swoops (4) and
+// climbs back (2).
+constexpr uint32_t flyer_loop = 0x8031129C;
+constexpr uint32_t flyer_at = 0x5000, flyer_animations_at = 0x5100, flyer_animation_at = 0x5180;
+constexpr uint32_t flyer_description = 0x80332CBC, flyer_responses = 0x80332CF0;
+constexpr int16_t flyer_place[3] = {2000, 120, 1800};
+// The image's constants (0x80338CDC on): the nearest-point limit, the slow speed rate, the turn
+// factor, the cruising height, and the leaving distance and height.
+constexpr float nearest_limit = 5000.0f, slow_rate = 1.0f, turn_factor = 0.02f, cruising_height = 300.0f;
+constexpr float leave_distance = 3000.0f, leave_height = 2000.0f;
+// The image's three points the flyer picks from (0x80332CCC).
+constexpr float flyer_points[3][3] = {{1500, 400, 2500}, {2500, 400, 2500}, {2000, -700, 1150}};
+
+std::vector<uint32_t> flyer_behaviour() {
+    return {
+        op(object::object_list, 2, 0),
+        // The distance and the angle to Pelbo every frame (+0x15C, +0x160).
+        op(object::or_int, variable(0x8C), 0x2041),
+        op(object::set_word, variable(0x120), 0), 0x13000000u | flyer_animations_at,
+        op(object::home, 0, 0),
+        // Its start point, where its return leads it.
+        op(object::set_float, variable(0x104), uint16_t(flyer_place[0])),
+        op(object::set_float, variable(0x108), uint16_t(flyer_place[1])),
+        op(object::set_float, variable(0x10C), uint16_t(flyer_place[2])),
+        op(object::forever, 0, 0),
+        op(object::native, 0, 0), flyer_loop,
+        op(object::forever_end, 0, 0),
+    };
+}
+
+// The saved record's flag word (0x80207698 + 112 x the save file's number, the s16 at 0x8032DDF4)
+// and the byte that marks the save changed: the steal sets the cap's bit 0x20000 (func_8024CA68 through
+// func_8027A0A8), the second hit clears it (func_8027A0F4), each with bit 0 and the mark.
+constexpr uint32_t saved_records = 0x80207698, saved_record_size = 112, save_number = 0x8032DDF4, save_changed = 0x8033B4A6;
+constexpr uint32_t cap_bit = 0x20000;
+uint32_t flag_word(uint8_t* rdram) { return saved_records + saved_record_size * uint32_t(int32_t(s16_at(rdram, save_number))); }
+// The flyer's sounds: its hit (0x50406081) and its swoop (0x503F4081).
+constexpr uint32_t hit_sound = 0x50406081, swoop_sound = 0x503F4081;
+// What the hit leaves behind when the flyer holds the cap: a child of model 136 running the script
+// the game names (0x13003DF8, the test's: an object that stays).
+constexpr uint32_t cap_at = 0x3DF8;
+
+class FlyerChecks : public touch::Checks {
+public:
+    FlyerChecks() : Checks("flyer", {touch::kind::hit}) { hook_sounds(&sounds_); }
+
+protected:
+    void touched(uint8_t*, const touch::Dispatch& d) override {
+        if (d.mask == touch::kind::hit && d.called && d.result != 0) hit_pass_ = d.pass;
+    }
+    void step(uint8_t* rdram, uint32_t pass) override {
+        const uint32_t o = object_running(rdram, flyer_at);
+        if (o == 0) {
+            if (pass > 1) report("the flyer is not in the object pool");
+            sounds_.clear();
+            return;
+        }
+        const Now now = Now::read(rdram, o);
+        const uint32_t word = load_u32(rdram, flag_word(rdram));
+        if (pass > 1) {
+            ++passes_in_state_;
+            if (now.state != was_.state) transition(rdram, pass, o, now, word);
+            else if (now.state == 4 && now.holding == 1 && was_.holding == 0) steal(rdram, pass, now, word);
+        }
+        if (now.state >= 0 && now.state < 8) seen_[now.state] = true;
+        was_ = now;
+        word_ = word;
+        pelbo_flags_ = load_u32(rdram, player_record + 4);
+        sounds_.clear();
+    }
+    void done(uint8_t*, uint32_t) override {
+        for (int32_t s = 0; s < 8; ++s) {
+            if (!seen_[s]) report("the flyer never reached its action %d", s);
+        }
+        if (hits_ < 2) report("Pelbo hit the flyer %u times, not twice", hits_);
+        if (steals_ == 0) report("the flyer never took Pelbo's cap");
+        if (rewards_ == 0) report("the flyer never let the cap go when it was hit");
+        note("flyer: %u transitions checked, hit %u times, took the cap %u times and let it go %u times, %u picks",
+             transitions_, hits_, steals_, rewards_, picks_);
+    }
+
+private:
+    struct Now {
+        int32_t state = -1, holding = 0, anim = 0;
+        float x = 0, y = 0, z = 0, hx = 0, hy = 0, hz = 0, f4 = 0, gravity = 0;
+        uint32_t flags = 0;
+        int32_t overlap = 0, heading = 0, toward = 0, wait = 0;
+        int16_t climb = 0, point = 0;
+        static Now read(uint8_t* rdram, uint32_t o) {
+            Now n;
+            n.state = s32_at(rdram, o + 0x14C), n.holding = s32_at(rdram, o + 0xF0), n.anim = s32_at(rdram, o + 0x178);
+            n.x = rec::object::pos_x::load(rdram, o), n.y = rec::object::pos_y::load(rdram, o), n.z = rec::object::pos_z::load(rdram, o);
+            n.hx = f32_at(rdram, o + 0x164), n.hy = f32_at(rdram, o + 0x168), n.hz = f32_at(rdram, o + 0x16C);
+            n.f4 = f32_at(rdram, o + 0xF4), n.gravity = f32_at(rdram, o + 0xE4);
+            n.flags = load_u32(rdram, o + 0x8C), n.overlap = s32_at(rdram, o + 0x9C);
+            n.heading = s32_at(rdram, o + 0xC8), n.toward = s32_at(rdram, o + 0x160), n.wait = s32_at(rdram, o + 0x110);
+            n.climb = s16_at(rdram, o + 0x1AE), n.point = s16_at(rdram, o + 0x1AC);
+            return n;
+        }
+    };
+    bool asked(uint32_t object, uint32_t code) const {
+        for (const Sound& s : sounds_) {
+            if (s.object == object && s.code == code) return true;
+        }
+        return false;
+    }
+    void steal(uint8_t* rdram, uint32_t pass, const Now& now, uint32_t word) {
+        ++steals_;
+        const uint32_t flags = load_u32(rdram, player_record + 4);
+        note("flyer: pass %u: the swooping flyer takes Pelbo's cap (his flags 0x%X -> 0x%X)", pass, pelbo_flags_, flags);
+        if ((pelbo_flags_ & 0x1F) != 17 || (flags & 0x11) != 0) {
+            report("the flyer took the cap with Pelbo's flags 0x%X -> 0x%X, not from the cap on his head (17) with bits "
+                   "0x11 cleared",
+                   pelbo_flags_, flags);
+        }
+        if (word != (word_ | cap_bit | 1) || load_u8(rdram, save_changed) != 1) {
+            report("the cap taken left the saved flag word 0x%X -> 0x%X (the change mark %u), not with 0x%X and bit 0 set",
+                   word_, word, load_u8(rdram, save_changed), cap_bit);
+        }
+        (void)now;
+    }
+    void transition(uint8_t* rdram, uint32_t pass, uint32_t o, const Now& now, uint32_t word) {
+        ++transitions_;
+        const Now& b = was_;
+        note("flyer: pass %u: action %d -> %d after %u passes at %.1f %.1f %.1f, home %.1f %.1f %.1f", pass, b.state,
+             now.state, passes_in_state_, double(now.x), double(now.y), double(now.z), double(now.hx), double(now.hy),
+             double(now.hz));
+        const uint32_t in_state = passes_in_state_;
+        passes_in_state_ = 0;
+        const float px = player::pos_x::load(rdram, player_record), pz = player::pos_z::load(rdram, player_record);
+        if (now.state == 6) {
+            // Hit: the response turns it away from Pelbo, lets it fall, takes its overlap away and
+            // asks for the hit's sound; holding the cap, it lets the cap go.
+            ++hits_;
+            if (hit_pass_ != pass) report("the flyer went into action 6 without Pelbo's hit in that pass");
+            if (now.gravity != -2.0f || uint16_t(now.heading) != uint16_t(now.toward + 0x8000) || (now.flags & 8) != 0 ||
+                now.holding != 0 || now.overlap != -1) {
+                report("the hit left the flyer's gravity %.2f, heading 0x%04X (the way to Pelbo 0x%04X), flags 0x%X, "
+                       "+0xF0 %d and +0x9C %d, not -2.0, the way away, bit 3 clear, 0 and -1",
+                       double(now.gravity), unsigned(uint16_t(now.heading)), unsigned(uint16_t(now.toward)), now.flags,
+                       now.holding, now.overlap);
+            }
+            if (!asked(o, hit_sound)) report("the hit asked for no sound 0x%08X", hit_sound);
+            const std::vector<uint32_t> caps = objects_running(rdram, cap_at);
+            if (b.holding == 1) {
+                ++rewards_;
+                if (word != ((word_ & ~cap_bit) | 1) || load_u8(rdram, save_changed) != 1) {
+                    report("the cap let go left the saved flag word 0x%X -> 0x%X, not with 0x%X cleared and bit 0 set",
+                           word_, word, cap_bit);
+                }
+                if (caps.size() != 1 || load_u32(rdram, caps[0] + 0x68) != o ||
+                    std::hypot(rec::object::pos_x::load(rdram, caps[0]) - now.x, rec::object::pos_z::load(rdram, caps[0]) - now.z) > 100.0f) {
+                    report("the cap let go made %zu objects of the script 0x1300%04X, not one child of the flyer at its place",
+                           caps.size(), cap_at);
+                }
+            } else if (!caps.empty()) {
+                report("the flyer let a cap go that it never held");
+            }
+        } else if (b.state == 6 && now.state == 7) {
+            // Turned over: it climbs 500 from where it stands (it does not move across meanwhile).
+            if (now.hx != b.x || now.hz != b.z || now.hy - 500.0f < std::min(b.y, now.y) - 0.01f ||
+                now.hy - 500.0f > std::max(b.y, now.y) + 0.01f || now.gravity != 0.0f) {
+                report("turned over at %.1f %.1f %.1f, the flyer heads for %.1f %.1f %.1f with the gravity %.2f, not 500 "
+                       "above its place with none",
+                       double(b.x), double(b.y), double(b.z), double(now.hx), double(now.hy), double(now.hz),
+                       double(now.gravity));
+            }
+        } else if (b.state == 7 && now.state == 5) {
+            if (now.hy != cruising_height || now.climb != -100 || (now.flags & 8) == 0 || now.overlap != 0) {
+                report("levelled out, the flyer's height is %.1f, +0x1AE %d, flags 0x%X and +0x9C %d, not %.1f, -100, bit "
+                       "3 set and 0",
+                       double(now.hy), now.climb, now.flags, now.overlap, double(cruising_height));
+            }
+        } else if (b.state == 5 && now.state == 2) {
+            if (in_state < 300 || in_state > 301 || now.hx != float(flyer_place[0]) || now.hy != float(flyer_place[1]) ||
+                now.hz != float(flyer_place[2])) {
+                report("after %u passes of circling the flyer heads for %.1f %.1f %.1f, not after 300 for its start point "
+                       "%d %d %d",
+                       in_state, double(now.hx), double(now.hy), double(now.hz), flyer_place[0], flyer_place[1],
+                       flyer_place[2]);
+            }
+        } else if (b.state == 2 && now.state == 3) {
+            const float d = std::hypot(px - b.x, pz - b.z);
+            if (now.f4 >= 1000.0f || std::fabs(now.f4 - d) > 120.0f || (now.flags & 8) != 0) {
+                report("the flyer watches Pelbo from %.1f (he is %.1f away) with flags 0x%X, not within 1000 with bit 3 "
+                       "clear",
+                       double(now.f4), double(d), now.flags);
+            }
+        } else if (b.state == 3 && now.state == 4) {
+            if (now.f4 <= 800.0f || now.anim != 3 || (now.flags & 8) == 0 || !asked(o, swoop_sound)) {
+                report("the flyer swoops from %.1f in animation %d with flags 0x%X (its sound %s), not from beyond 800 in "
+                       "animation 3 with bit 3 set and the sound 0x%08X",
+                       double(now.f4), now.anim, now.flags, asked(o, swoop_sound) ? "asked" : "not asked", swoop_sound);
+            }
+        } else if (b.state == 4 && (now.state == 2 || now.state == 0)) {
+            // Back up: to watching again, or with the cap to picking a point at once.
+            if ((now.state == 0) != (now.holding == 1) || (now.state == 0 && now.wait != 0)) {
+                report("the swoop ended in action %d holding %d with +0x110 %d, not in 2 without the cap or in 0 with it "
+                       "and 0",
+                       now.state, now.holding, now.wait);
+            }
+        } else if (b.state == 0 && now.state == 1) {
+            // With the cap: the next point, one of the image's three, raised by 400 a step of the
+            // index, and the time until the next pick, 300 to 599.
+            ++picks_;
+            bool found = false;
+            for (int k = 0; k < 3; ++k) {
+                const float rise = float(std::abs(k - b.point) * 400);
+                if (now.point == k && now.hx == flyer_points[k][0] && now.hz == flyer_points[k][2] &&
+                    now.hy == flyer_points[k][1] + rise) {
+                    found = true;
+                }
+            }
+            if (!found || now.wait < 300 || now.wait >= 600 || now.holding != 1) {
+                report("holding %d, the flyer picked the point %d at %.1f %.1f %.1f (from %d) with +0x110 %d, not one of "
+                       "the image's points raised by 400 a step, with 300 to 599",
+                       now.holding, now.point, double(now.hx), double(now.hy), double(now.hz), b.point, now.wait);
+            }
+        } else if (b.state == 1 && now.state == 0) {
+            if (std::hypot(b.x - now.hx, b.z - now.hz) >= 1800.0f + 80.0f) {
+                report("the flyer stopped flying to its point %.1f away, not within 1800", double(std::hypot(b.x - now.hx, b.z - now.hz)));
+            }
+        } else {
+            report("the flyer went from action %d to %d", b.state, now.state);
+        }
+    }
+    std::vector<Sound> sounds_;
+    Now was_;
+    uint32_t word_ = 0, pelbo_flags_ = 0, passes_in_state_ = 0, hit_pass_ = 0;
+    uint32_t transitions_ = 0, hits_ = 0, steals_ = 0, rewards_ = 0, picks_ = 0;
+    bool seen_[8] = {};
+};
+
+Image flyer_image() {
+    pelbo::Level level;
+    level.data.push_back(touch::table());
+    pelbo::Extra flyer{flyer_behaviour(), {flyer_place[0], flyer_place[1], flyer_place[2]}};
+    flyer.at = flyer_at;
+    level.extra.push_back(flyer);
+    put_animations(level, flyer_animations_at, flyer_animation_at);
+    level.object_words.push_back(
+        {cap_at, {op(object::object_list, 8, 0), op(object::forever, 0, 0), op(object::end_frame, 0, 0), op(object::forever_end, 0, 0)}});
+    // The description: the hit by an attack, no values; its hit cylinder 120 wide and 150 high from
+    // 100 below its place; no hurt cylinder.
+    level.data.push_back({flyer_description, {touch::kind::hit, 100u << 24, 120u << 16 | 150u, 0}});
+    // Every attack code answered with the flyer's own reaction (5: func_8031126C).
+    level.data.push_back({flyer_responses, {0x05050505, 0x05050000}});
+    level.data.push_back({0x80338CDC,
+                          {f32_bits(nearest_limit), f32_bits(slow_rate), f32_bits(turn_factor), f32_bits(cruising_height),
+                           f32_bits(leave_distance), f32_bits(leave_height)}});
+    pelbo::Data points{0x80332CCC, {}};
+    for (const auto& p : flyer_points) {
+        for (float c : p) points.words.push_back(f32_bits(c));
+    }
+    level.data.push_back(points);
+    return pelbo::image(level);
+}
+
+std::unique_ptr<SceneChecks> flyer_start(const std::filesystem::path&) {
+    auto made = std::make_unique<FlyerChecks>();
+    made->install();
+    return made;
+}
+
+} // namespace
+
+const SceneEntry& flyer_scene() {
+    static const SceneEntry entry{"flyer", flyer_image, fn::func_8029D690, flyer_start};
+    return entry;
+}
+
+} // namespace gvda::boot::states

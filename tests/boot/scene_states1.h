@@ -1,0 +1,14 @@
+#pragma once
+// Object behaviours of the game's own run through their states in Pelbo's level: each object is
+// placed by the level's command script with a behaviour script of the test's that runs the game's
+// per-frame dispatcher, and its states follow from what the dispatcher's handlers react to (Pelbo's
+// distance and attacks, timers, the parent's state, the floor). Each scene holds every state change
+// to what its handler's text says it leaves.
+#include "boot_scenes.h"
+
+namespace gvda::boot::states {
+
+/// The flying object of func_8031129C: circling, hit by Pelbo, rising, returning, swooping.
+const SceneEntry& flyer_scene();
+
+} // namespace gvda::boot::states
