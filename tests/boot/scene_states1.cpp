@@ -352,7 +352,262 @@ std::unique_ptr<SceneChecks> flyer_start(const std::filesystem::path&) {
     return made;
 }
 
+// --- the pair and their parent ----------------------------------------------------------------------
+
+// The parent of func_8030EA9C and its two children, each running func_8030FFF8 with the parent as
+// its +0x68. The parent's script starts it as its introduction would leave it: in its fight (state
+// 3) with both children active (+0xF8 2), the children made by its script as its state 0 makes them
+// (func_8030E3E0: the parameters -1 and 1, 500 to each side and 300 ahead, turned a quarter toward
+// the middle) and starting in their state 1. (The introduction's exchange with Pelbo plays a view
+// sequence of the game's image and waits for a dialog's answer.) The children's hit description is
+// the image's (0x80332CA4): the test's gives the hit by an attack and three hits to spare. Their
+// scripts enter no collision data (their collision distance +0x194 is 0): the data their states
+// select lies in the game image's segment 7.
+constexpr uint32_t parent_loop = 0x8030EA9C, pair_loop = 0x8030FFF8;
+constexpr uint32_t parent_at = 0x4000, child_at[2] = {0x5200, 0x5280}, pair_animations_at = 0x5100,
+                   pair_animation_at = 0x5180;
+constexpr uint32_t pair_description = 0x80332CA4;
+constexpr int16_t parent_place[3] = {2000, 0, 200};
+
+uint32_t half_bits(int32_t v) { return uint16_t(int16_t(v)); }
+
+std::vector<uint32_t> parent_behaviour() {
+    return {
+        op(object::object_list, 8, 0),
+        op(object::or_int, variable(0x8C), 0x2041),
+        op(object::home, 0, 0),
+        op(object::set_word, variable(0xF8), 0), 2,
+        op(object::set_word, variable(0x14C), 0), 3,
+        op(object::spawn_kept, 0, uint16_t(half_bits(-1))), 0, 0x13000000u | child_at[0],
+        op(object::spawn_kept, 0, 1), 0, 0x13000000u | child_at[1],
+        op(object::forever, 0, 0),
+        op(object::native, 0, 0), parent_loop,
+        op(object::forever_end, 0, 0),
+    };
+}
+
+std::vector<uint32_t> child_behaviour(int32_t side) {
+    return {
+        op(object::object_list, 2, 0),
+        op(object::or_int, variable(0x8C), 0x2041),
+        op(object::add_float, variable(0xA0), uint16_t(half_bits(-500 * side))),
+        op(object::add_float, variable(0xA8), 300),
+        op(object::set_word, variable(0xD4), 0), uint32_t(-side * 0x4000),
+        op(object::home, 0, 0),
+        op(object::set_word, variable(0x120), 0), 0x13000000u | pair_animations_at,
+        op(object::animation, 0, 0),
+        op(object::set_float, variable(0x194), 0),
+        op(object::set_word, variable(0x14C), 0), 1,
+        op(object::forever, 0, 0),
+        op(object::native, 0, 0), pair_loop,
+        op(object::forever_end, 0, 0),
+    };
+}
+
+// The children's data by state: the game address the segmented address of each names.
+uint32_t segment_7(uint8_t* rdram, uint32_t offset) {
+    return 0x80000000u | (load_u32(rdram, rec::global::segment_table + 4 * 7) + offset);
+}
+constexpr uint32_t rest_data = 0x028274, step_data = 0x0282F8;
+constexpr uint32_t landing_sound = 0x50684081;
+
+class PairChecks : public touch::Checks {
+public:
+    PairChecks() : Checks("pair", {}) { hook_sounds(&sounds_); }
+
+protected:
+    void step(uint8_t* rdram, uint32_t pass) override {
+        const uint32_t q = object_running(rdram, parent_at);
+        if (q == 0) {
+            if (pass > 1) report("the parent is not in the object pool");
+            sounds_.clear();
+            return;
+        }
+        const Parent p = Parent::read(rdram, q);
+        hopped_.clear();
+        if (p.state != 3 || p.mode != 2) report("the parent left its fight: state %d with +0xF8 %d", p.state, p.mode);
+        if (p.turn < -1 || p.turn > 1) report("the parent's turn +0x100 is %d, not -1, 0 or 1", p.turn);
+        for (int i = 0; i < 2; ++i) {
+            const std::vector<uint32_t> kids = objects_running(rdram, child_at[i]);
+            if (kids.size() != 1) {
+                if (pass > 1) report("%zu children of side %d in the pool, not 1", kids.size(), i == 0 ? -1 : 1);
+                continue;
+            }
+            const uint32_t k = kids[0];
+            const Child c = Child::read(rdram, k);
+            if (pass > 1 && load_u32(rdram, k + 0x68) != q) report("the child of side %d belongs to 0x%08X, not its parent", c.side, load_u32(rdram, k + 0x68));
+            if (pass > 2) {
+                ++in_state_[i];
+                if (c.state != was_[i].state) transition(rdram, pass, k, i, c, p);
+                else if (c.state == 10) formation(c, p);
+            }
+            if (c.state >= 0 && c.state < 16) ++seen_[c.state];
+            // A landing from a fall (states 7 and 11, func_8030ECA8) asks for its sound.
+            if (asked(k, landing_sound)) {
+                ++landings_;
+                if (c.state != 7 && c.state != 11) report("the child of side %d asked for the landing's sound in state %d", c.side, c.state);
+            }
+            was_[i] = c;
+        }
+        // The hop's end: the parent marked with the parameter of the child that ended it (the last
+        // of two in one pass), as a word (its state 3 and the children's states 1 and 5 read it so).
+        if (!hopped_.empty() && p.marked != hopped_.front() && p.marked != hopped_.back()) {
+            report("the hop of side %d ended with the parent's mark 0x%X, not the child's parameter", hopped_.back(), p.marked);
+        }
+        hopped_.clear();
+        parent_ = p;
+        sounds_.clear();
+    }
+    void done(uint8_t*, uint32_t) override {
+        std::string states;
+        for (int s = 1; s <= 11; ++s) {
+            if (seen_[s] == 0) report("no child reached its state %d", s);
+        }
+        if (landings_ == 0) report("no child landed from a fall");
+        for (int s = 0; s < 16; ++s) states += " " + std::to_string(seen_[s]);
+        note("pair: %u state changes checked, %u landings; passes by state:%s", transitions_, landings_, states.c_str());
+    }
+
+private:
+    struct Parent {
+        int32_t state = 0, mode = 0, turn = 0, phase = 0, marked = 0;
+        float sway = 0, swing = 0, x = 0;
+        static Parent read(uint8_t* rdram, uint32_t q) {
+            return {s32_at(rdram, q + 0x14C), s32_at(rdram, q + 0xF8), s32_at(rdram, q + 0x100), s32_at(rdram, q + 0x104),
+                    s32_at(rdram, q + 0x1AC), f32_at(rdram, q + 0x108), f32_at(rdram, q + 0x110),
+                    rec::object::pos_x::load(rdram, q)};
+        }
+    };
+    struct Child {
+        int32_t side = 0, state = -1, heading = 0, facing = 0, toward = 0, step = 0, count = 0, timer = 0;
+        uint32_t data = 0, move = 0;
+        float x = 0, y = 0, z = 0, hx = 0, hy = 0, hz = 0, speed = 0, gravity = 0;
+        static Child read(uint8_t* rdram, uint32_t k) {
+            Child c;
+            c.side = s32_at(rdram, k + 0x144), c.state = s32_at(rdram, k + 0x14C), c.heading = s32_at(rdram, k + 0xC8);
+            c.facing = s32_at(rdram, k + 0xD4), c.toward = s32_at(rdram, k + 0x160), c.step = s32_at(rdram, k + 0xF0);
+            c.count = s32_at(rdram, k + 0xFC), c.timer = s32_at(rdram, k + 0x100), c.data = load_u32(rdram, k + 0x218);
+            c.move = load_u32(rdram, k + 0xEC);
+            c.x = rec::object::pos_x::load(rdram, k), c.y = rec::object::pos_y::load(rdram, k), c.z = rec::object::pos_z::load(rdram, k);
+            c.hx = f32_at(rdram, k + 0x164), c.hy = f32_at(rdram, k + 0x168), c.hz = f32_at(rdram, k + 0x16C);
+            c.speed = f32_at(rdram, k + 0xB8), c.gravity = f32_at(rdram, k + 0xE4);
+            return c;
+        }
+    };
+    bool asked(uint32_t object, uint32_t code) const {
+        for (const Sound& s : sounds_) {
+            if (s.object == object && s.code == code) return true;
+        }
+        return false;
+    }
+    // In the formation (state 10) the child keeps its place from the parent's sway: its height is
+    // its home's raised by the parent's +0x110 times 300, which the parent keeps from 0 to 1.
+    void formation(const Child& c, const Parent& p) {
+        (void)p;
+        if (c.y < c.hy - 0.01f || c.y > c.hy + 300.01f) {
+            report("in the formation the child of side %d is %.2f above its home, not 0 to 300", c.side, double(c.y - c.hy));
+        }
+    }
+    void transition(uint8_t* rdram, uint32_t pass, uint32_t k, int i, const Child& c, const Parent& p) {
+        ++transitions_;
+        const Child& b = was_[i];
+        const uint32_t in_state = in_state_[i];
+        in_state_[i] = 0;
+        const int from = b.state, to = c.state;
+        const float px = player::pos_x::load(rdram, player_record);
+        auto bad = [&](const char* what) {
+            report("the child of side %d went from state %d to %d after %u passes (%s): at %.1f %.1f %.1f home %.1f %.1f "
+                   "%.1f, heading 0x%04X facing 0x%04X, speed %.2f gravity %.2f, +0xF0 %d +0xFC %d +0x100 %d, data 0x%08X; "
+                   "the parent's turn %d phase %d mark 0x%X",
+                   c.side, from, to, in_state, what, double(c.x), double(c.y), double(c.z), double(c.hx), double(c.hy),
+                   double(c.hz), unsigned(uint16_t(c.heading)), unsigned(uint16_t(c.facing)), double(c.speed),
+                   double(c.gravity), c.step, c.count, c.timer, c.data, p.turn, p.phase, p.marked);
+        };
+        if (from == 1 && to == 2) {
+            // The other child's turn: this one marks the parent and steps.
+            if (parent_.turn == 0 || parent_.turn == c.side || parent_.phase != 0) bad("not the other child's turn");
+        } else if (from == 2 && to == 3) {
+            if (p.marked != c.side || c.count != 2 || c.timer != 60 || c.data != segment_7(rdram, step_data) ||
+                uint16_t(c.heading) != 0) {
+                bad("not marked, with 2 steps of 60, the steps' data and the heading 0 while both are active");
+            }
+        } else if (from == 3 && to == 4) {
+            if (parent_.turn != 0 || c.step <= 2) bad("its steps ended while the turn is set or with +0xF0 at most 2");
+        } else if (from == 4 && to == 1) {
+            if (parent_.turn != 0 || p.marked != 0 || c.data != segment_7(rdram, rest_data)) {
+                bad("back to waiting without the turn and the mark cleared and the resting data");
+            }
+        } else if (from == 1 && (to == 6 || to == 8)) {
+            // Its own turn: it chases Pelbo (6) or sweeps past him (8).
+            const int32_t sweep = parent_.x < px ? -2048 : 2048;
+            if (parent_.turn != c.side || (to == 6 && (c.heading != c.toward || c.gravity != 0.0f)) ||
+                (to == 8 && (uint16_t(c.heading) != uint16_t(c.toward + sweep) || c.gravity != -4.0f))) {
+                bad("not its turn, or not headed at Pelbo (6, gravity 0) or 2048 past him (8, gravity -4)");
+            }
+        } else if (from == 6 && to == 7) {
+            if (c.speed != 0.0f || std::fabs(c.y - (c.hy + 300.0f)) > 0.01f) bad("not stopped 300 above its home");
+        } else if (from == 7 && (to == 5 || to == 9)) {
+            if ((c.move & 3) == 0 || in_state <= 20 || (to == 9 && c.heading != 0x4000 && c.heading != -0x4000)) {
+                bad("not on the ground after 20 passes, or turning away by other than a quarter");
+            }
+        } else if (from == 8 && to == 9) {
+            const int32_t away = c.x < player::pos_x::load(rdram, player_record) ? 0x4000 : -0x4000;
+            if (c.speed != 0.0f || in_state <= 5 || (c.heading != away && c.heading != -away)) {
+                bad("not stopped after 5 passes with a quarter turn");
+            }
+        } else if (from == 9 && to == 5) {
+            if (c.speed != 0.0f) bad("not stopped");
+        } else if (from == 5 && to == 1) {
+            // Home: at its home point, facing 0, its turn handed back and its mark cleared.
+            if (c.x != c.hx || c.z != c.hz || c.y != c.hy || uint16_t(c.facing) != 0 || p.marked == c.side) {
+                bad("not at its home facing 0 with its mark cleared");
+            }
+        } else if (from == 1 && to == 10) {
+            if (parent_.phase == 0 || parent_.phase == 1 || c.gravity != 0.0f) bad("not in the parent's phase, or with gravity");
+        } else if (from == 10 && to == 11) {
+            if (parent_.phase >= 0 && parent_.turn != c.side) bad("neither the parent's phase below 0 nor its turn");
+        } else if (from == 11 && to == 5) {
+            // The hop's end: the parent's phase 1, and the parent marked with this child's parameter
+            // (the word its state 3 and the children's states 1 and 5 read).
+            if (parent_.phase != 1) bad("not in the parent's phase 1");
+            hopped_.push_back(c.side);
+        } else {
+            bad("a change its states do not make");
+        }
+    }
+    std::vector<Sound> sounds_;
+    Parent parent_;
+    Child was_[2];
+    uint32_t in_state_[2] = {}, seen_[16] = {}, transitions_ = 0, landings_ = 0;
+    std::vector<int32_t> hopped_;
+};
+
+Image pair_image() {
+    pelbo::Level level;
+    level.data.push_back(touch::table());
+    pelbo::Extra parent{parent_behaviour(), {parent_place[0], parent_place[1], parent_place[2]}};
+    parent.at = parent_at;
+    level.extra.push_back(parent);
+    level.object_words.push_back({child_at[0], child_behaviour(-1)});
+    level.object_words.push_back({child_at[1], child_behaviour(1)});
+    put_animations(level, pair_animations_at, pair_animation_at);
+    // The hit by an attack, three hits to spare; a hit cylinder 150 wide and 200 high.
+    level.data.push_back({pair_description, {touch::kind::hit, 3u << 8, 150u << 16 | 200u, 0}});
+    return pelbo::image(level);
+}
+
+std::unique_ptr<SceneChecks> pair_start(const std::filesystem::path&) {
+    auto made = std::make_unique<PairChecks>();
+    made->install();
+    return made;
+}
+
 } // namespace
+
+const SceneEntry& pair_scene() {
+    static const SceneEntry entry{"pair", pair_image, fn::func_8029D690, pair_start};
+    return entry;
+}
 
 const SceneEntry& flyer_scene() {
     static const SceneEntry entry{"flyer", flyer_image, fn::func_8029D690, flyer_start};

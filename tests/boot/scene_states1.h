@@ -10,5 +10,7 @@ namespace gvda::boot::states {
 
 /// The flying object of func_8031129C: circling, hit by Pelbo, rising, returning, swooping.
 const SceneEntry& flyer_scene();
+/// The pair of func_8030FFF8 with their parent of func_8030EA9C.
+const SceneEntry& pair_scene();
 
 } // namespace gvda::boot::states
