@@ -367,7 +367,10 @@ constexpr uint32_t parent_loop = 0x8030EA9C, pair_loop = 0x8030FFF8;
 constexpr uint32_t parent_at = 0x4000, child_at[2] = {0x5200, 0x5280}, pair_animations_at = 0x5100,
                    pair_animation_at = 0x5180;
 constexpr uint32_t pair_description = 0x80332CA4;
-constexpr int16_t parent_place[3] = {2000, 0, 200};
+// Pelbo watches the fight from 800 beyond the parent (the parent's turns and the children's sweeps
+// ask for him more than 400 beyond them); in `pair-hit` he stands beside child 1's home, in its front,
+// and punches it while it steps.
+constexpr int16_t parent_place[3] = {2700, 0, 200}, hit_parent_place[3] = {2700, 0, 580};
 
 uint32_t half_bits(int32_t v) { return uint16_t(int16_t(v)); }
 
@@ -413,9 +416,16 @@ constexpr uint32_t landing_sound = 0x50684081;
 
 class PairChecks : public touch::Checks {
 public:
-    PairChecks() : Checks("pair", {}) { hook_sounds(&sounds_); }
+    explicit PairChecks(bool hits)
+        : Checks(hits ? "pair-hit" : "pair", hits ? std::vector<uint32_t>{touch::kind::hit} : std::vector<uint32_t>{}),
+          hits_(hits) {
+        hook_sounds(&sounds_);
+    }
 
 protected:
+    void touched(uint8_t*, const touch::Dispatch& d) override {
+        if (d.mask == touch::kind::hit && d.called && d.result != 0) contact_pass_ = d.pass;
+    }
     void step(uint8_t* rdram, uint32_t pass) override {
         const uint32_t q = object_running(rdram, parent_at);
         if (q == 0) {
@@ -425,14 +435,22 @@ protected:
         }
         const Parent p = Parent::read(rdram, q);
         hopped_.clear();
-        if (p.state != 3 || p.mode != 2) report("the parent left its fight: state %d with +0xF8 %d", p.state, p.mode);
+
         if (p.turn < -1 || p.turn > 1) report("the parent's turn +0x100 is %d, not -1, 0 or 1", p.turn);
         for (int i = 0; i < 2; ++i) {
             const std::vector<uint32_t> kids = objects_running(rdram, child_at[i]);
-            if (kids.size() != 1) {
-                if (pass > 1) report("%zu children of side %d in the pool, not 1", kids.size(), i == 0 ? -1 : 1);
+            if (kids.size() != (gone_[i] ? 0u : 1u)) {
+                if (was_[i].state == 15 && kids.empty()) {
+                    // State 15 breaks the child up at the end of its animation.
+                    gone_[i] = true;
+                    ++broken_;
+                    note("%s: pass %u: the child of side %d is broken up", scene_, pass, was_[i].side);
+                } else if (pass > 1) {
+                    report("%zu children of side %d in the pool", kids.size(), i == 0 ? -1 : 1);
+                }
                 continue;
             }
+            if (gone_[i]) continue;
             const uint32_t k = kids[0];
             const Child c = Child::read(rdram, k);
             if (pass > 1 && load_u32(rdram, k + 0x68) != q) report("the child of side %d belongs to 0x%08X, not its parent", c.side, load_u32(rdram, k + 0x68));
@@ -449,6 +467,11 @@ protected:
             }
             was_[i] = c;
         }
+        // Each child that lost its last hit takes one from the parent's count of active children.
+        if (p.state != 3 || p.mode != 2 - int32_t(last_hits_)) {
+            report("the parent left its fight: state %d with +0xF8 %d (%u children lost their last hit)", p.state, p.mode,
+                   last_hits_);
+        }
         // The hop's end: the parent marked with the parameter of the child that ended it (the last
         // of two in one pass), as a word (its state 3 and the children's states 1 and 5 read it so).
         if (!hopped_.empty() && p.marked != hopped_.front() && p.marked != hopped_.back()) {
@@ -460,12 +483,18 @@ protected:
     }
     void done(uint8_t*, uint32_t) override {
         std::string states;
-        for (int s = 1; s <= 11; ++s) {
-            if (seen_[s] == 0) report("no child reached its state %d", s);
+        for (int s = 1; s <= 15; ++s) {
+            // The scene of the hits reaches the recoil and the break-up, the other the sweep and the
+            // formation.
+            const bool wanted = hits_ ? s <= 7 || s >= 12 : s <= 11;
+            if (wanted && seen_[s] == 0) report("no child reached its state %d", s);
+        }
+        if (hits_ && (hits_taken_ != 2 || broken_ != 1)) {
+            report("the children took %u hits and %u was broken up, not 2 hits and one broken up", hits_taken_, broken_);
         }
         if (landings_ == 0) report("no child landed from a fall");
         for (int s = 0; s < 16; ++s) states += " " + std::to_string(seen_[s]);
-        note("pair: %u state changes checked, %u landings; passes by state:%s", transitions_, landings_, states.c_str());
+        note("%s: %u state changes checked, %u landings; passes by state:%s", scene_, transitions_, landings_, states.c_str());
     }
 
 private:
@@ -479,7 +508,7 @@ private:
         }
     };
     struct Child {
-        int32_t side = 0, state = -1, heading = 0, facing = 0, toward = 0, step = 0, count = 0, timer = 0;
+        int32_t side = 0, state = -1, heading = 0, facing = 0, toward = 0, step = 0, count = 0, timer = 0, hits = 0;
         uint32_t data = 0, move = 0;
         float x = 0, y = 0, z = 0, hx = 0, hy = 0, hz = 0, speed = 0, gravity = 0;
         static Child read(uint8_t* rdram, uint32_t k) {
@@ -487,7 +516,7 @@ private:
             c.side = s32_at(rdram, k + 0x144), c.state = s32_at(rdram, k + 0x14C), c.heading = s32_at(rdram, k + 0xC8);
             c.facing = s32_at(rdram, k + 0xD4), c.toward = s32_at(rdram, k + 0x160), c.step = s32_at(rdram, k + 0xF0);
             c.count = s32_at(rdram, k + 0xFC), c.timer = s32_at(rdram, k + 0x100), c.data = load_u32(rdram, k + 0x218);
-            c.move = load_u32(rdram, k + 0xEC);
+            c.move = load_u32(rdram, k + 0xEC), c.hits = s32_at(rdram, k + 0x184);
             c.x = rec::object::pos_x::load(rdram, k), c.y = rec::object::pos_y::load(rdram, k), c.z = rec::object::pos_z::load(rdram, k);
             c.hx = f32_at(rdram, k + 0x164), c.hy = f32_at(rdram, k + 0x168), c.hz = f32_at(rdram, k + 0x16C);
             c.speed = f32_at(rdram, k + 0xB8), c.gravity = f32_at(rdram, k + 0xE4);
@@ -514,6 +543,8 @@ private:
         const uint32_t in_state = in_state_[i];
         in_state_[i] = 0;
         const int from = b.state, to = c.state;
+        note("pair: pass %u: the child of side %d goes from state %d to %d after %u passes at %.1f %.1f %.1f", pass, c.side,
+             b.state, c.state, in_state, double(c.x), double(c.y), double(c.z));
         const float px = player::pos_x::load(rdram, player_record);
         auto bad = [&](const char* what) {
             report("the child of side %d went from state %d to %d after %u passes (%s): at %.1f %.1f %.1f home %.1f %.1f "
@@ -528,7 +559,7 @@ private:
             if (parent_.turn == 0 || parent_.turn == c.side || parent_.phase != 0) bad("not the other child's turn");
         } else if (from == 2 && to == 3) {
             if (p.marked != c.side || c.count != 2 || c.timer != 60 || c.data != segment_7(rdram, step_data) ||
-                uint16_t(c.heading) != 0) {
+                (parent_.mode == 2 && uint16_t(c.heading) != 0)) {
                 bad("not marked, with 2 steps of 60, the steps' data and the heading 0 while both are active");
             }
         } else if (from == 3 && to == 4) {
@@ -537,6 +568,32 @@ private:
             if (parent_.turn != 0 || p.marked != 0 || c.data != segment_7(rdram, rest_data)) {
                 bad("back to waiting without the turn and the mark cleared and the resting data");
             }
+        } else if (from == 4 && to == 5) {
+            if (parent_.mode == 2 || p.turn != c.side) bad("not alone, or without taking the turn");
+        } else if (from == 3 && (to == 12 || to == 15)) {
+            // Hit from its front while it steps: it loses a hit, turns round and recoils (12), or
+            // with its last hit gone takes one from the parent's count and breaks (15).
+            const bool last = to == 15;
+            if (contact_pass_ != pass - 1 && contact_pass_ != pass) bad("no hit of Pelbo's in this pass or the one before");
+            // Its rise of the pass: 30 (50 with its last hit), less the gravity of its first step.
+            const float rise = f32_at(rdram, k + 0xB0);
+            if (!asked(k, 0x935A0081) || c.hits != b.hits - 1 || (last ? c.hits > 1 : c.hits <= 1) ||
+                rise != (last ? 50.0f : 30.0f) + c.gravity || uint16_t(c.heading) != uint16_t(b.facing + 0x8000) ||
+                c.gravity != -4.0f || c.step != 3 || (last && p.mode != parent_.mode - 1)) {
+                report("the hit child of side %d: sound %s, hits %d -> %d, rising %.2f, heading 0x%04X (facing 0x%04X before), "
+                       "gravity %.2f, +0xF0 %d, the parent's count %d -> %d; not the hit's sound, one hit less (%s), 30 up "
+                       "(50 with its last) less its gravity -4, turned round from its facing, +0xF0 3",
+                       c.side, asked(k, 0x935A0081) ? "asked" : "not asked", b.hits, c.hits, double(rise),
+                       unsigned(uint16_t(c.heading)), unsigned(uint16_t(b.facing)), double(c.gravity), c.step, parent_.mode,
+                       p.mode, last ? "its last" : "some left");
+            }
+            ++hits_taken_;
+            if (last) ++last_hits_;
+        } else if (from == 12 && to == 13) {
+            if (c.data != segment_7(rdram, rest_data)) bad("not with the resting data");
+        } else if (from == 13 && to == 14) {
+        } else if (from == 14 && to == 5) {
+            if (p.turn != c.side) bad("without taking the turn");
         } else if (from == 1 && (to == 6 || to == 8)) {
             // Its own turn: it chases Pelbo (6) or sweeps past him (8).
             const int32_t sweep = parent_.x < px ? -2048 : 2048;
@@ -580,12 +637,14 @@ private:
     Child was_[2];
     uint32_t in_state_[2] = {}, seen_[16] = {}, transitions_ = 0, landings_ = 0;
     std::vector<int32_t> hopped_;
+    bool hits_ = false, gone_[2] = {};
+    uint32_t broken_ = 0, hits_taken_ = 0, contact_pass_ = 0, last_hits_ = 0;
 };
 
-Image pair_image() {
+Image pair_level(const int16_t (&place)[3]) {
     pelbo::Level level;
     level.data.push_back(touch::table());
-    pelbo::Extra parent{parent_behaviour(), {parent_place[0], parent_place[1], parent_place[2]}};
+    pelbo::Extra parent{parent_behaviour(), {place[0], place[1], place[2]}};
     parent.at = parent_at;
     level.extra.push_back(parent);
     level.object_words.push_back({child_at[0], child_behaviour(-1)});
@@ -596,8 +655,17 @@ Image pair_image() {
     return pelbo::image(level);
 }
 
+Image pair_image() { return pair_level(parent_place); }
+Image pair_hit_image() { return pair_level(hit_parent_place); }
+
+std::unique_ptr<SceneChecks> pair_hit_start(const std::filesystem::path&) {
+    auto made = std::make_unique<PairChecks>(true);
+    made->install();
+    return made;
+}
+
 std::unique_ptr<SceneChecks> pair_start(const std::filesystem::path&) {
-    auto made = std::make_unique<PairChecks>();
+    auto made = std::make_unique<PairChecks>(false);
     made->install();
     return made;
 }
@@ -606,6 +674,11 @@ std::unique_ptr<SceneChecks> pair_start(const std::filesystem::path&) {
 
 const SceneEntry& pair_scene() {
     static const SceneEntry entry{"pair", pair_image, fn::func_8029D690, pair_start};
+    return entry;
+}
+
+const SceneEntry& pair_hit_scene() {
+    static const SceneEntry entry{"pair-hit", pair_hit_image, fn::func_8029D690, pair_hit_start};
     return entry;
 }
 

@@ -12,5 +12,7 @@ namespace gvda::boot::states {
 const SceneEntry& flyer_scene();
 /// The pair of func_8030FFF8 with their parent of func_8030EA9C.
 const SceneEntry& pair_scene();
+/// The same pair with Pelbo beside one child, whose steps his punches hit.
+const SceneEntry& pair_hit_scene();
 
 } // namespace gvda::boot::states
