@@ -670,6 +670,151 @@ std::unique_ptr<SceneChecks> pair_start(const std::filesystem::path&) {
     return made;
 }
 
+// --- the pair's start -----------------------------------------------------------------------------
+
+// The parent of func_8030EA9C from its own start: in its first frame its state 0 makes the two
+// children (func_8030E3E0: the script the game names, 0x130052D0, the test's; parameters -1 and 1,
+// 500 to each side and 300 ahead, +0xD4 turned by a quarter against the parameter); when Pelbo comes
+// within 500 it wakes (state 1, its sound), each child's state 0 then slides it home and at its
+// animation's end adds one to the parent's count of active children (+0xF8) and waits in state 1
+// with its resting data; with both active the parent starts its exchange with Pelbo (state 2). That
+// exchange plays the view sequence 162, whose entries the image holds: the test's is the step that
+// ends a sequence, so the exchange, which waits for the sequence's answer, goes on asking.
+constexpr uint32_t made_child_at = 0x52D0;
+constexpr int16_t start_parent_place[3] = {2000, 0, 1600};
+constexpr uint32_t wake_sound = 0x506D0081;
+
+std::vector<uint32_t> made_child_behaviour() {
+    return {
+        op(object::object_list, 2, 0),
+        op(object::or_int, variable(0x8C), 0x2041),
+        op(object::home, 0, 0),
+        op(object::set_word, variable(0x120), 0), 0x13000000u | pair_animations_at,
+        op(object::animation, 0, 0),
+        op(object::set_float, variable(0x194), 0),
+        op(object::forever, 0, 0),
+        op(object::native, 0, 0), pair_loop,
+        op(object::forever_end, 0, 0),
+    };
+}
+
+std::vector<uint32_t> starting_parent_behaviour() {
+    return {
+        op(object::object_list, 8, 0),
+        op(object::or_int, variable(0x8C), 0x2041),
+        op(object::home, 0, 0),
+        op(object::forever, 0, 0),
+        op(object::native, 0, 0), parent_loop,
+        op(object::forever_end, 0, 0),
+    };
+}
+
+class StartChecks : public touch::Checks {
+public:
+    StartChecks() : Checks("pair-start", {}) { hook_sounds(&sounds_); }
+
+protected:
+    void step(uint8_t* rdram, uint32_t pass) override {
+        const uint32_t q = object_running(rdram, parent_at);
+        if (q == 0) {
+            report("the parent is not in the object pool");
+            sounds_.clear();
+            return;
+        }
+        const int32_t state = s32_at(rdram, q + 0x14C), count = s32_at(rdram, q + 0xF8);
+        const std::vector<uint32_t> kids = objects_running(rdram, made_child_at);
+        if (pass == 1) {
+            // The first frame's children: beside the parent, each with its side and the parent.
+            const float qx = rec::object::pos_x::load(rdram, q), qz = rec::object::pos_z::load(rdram, q);
+            int sides = 0;
+            for (uint32_t k : kids) {
+                const int32_t side = s32_at(rdram, k + 0x144);
+                if (load_u32(rdram, k + 0x68) != q || rec::object::pos_x::load(rdram, k) != qx - 500.0f * float(side) ||
+                    rec::object::pos_z::load(rdram, k) != qz + 300.0f || int32_t(load_u32(rdram, k + 0xD4)) != -side * 0x4000) {
+                    report("the parent made its child of side %d at %.1f %.1f facing 0x%X, not 500 to that side and 300 "
+                           "ahead, a quarter turned, its own",
+                           side, double(rec::object::pos_x::load(rdram, k)), double(rec::object::pos_z::load(rdram, k)),
+                           load_u32(rdram, k + 0xD4));
+                }
+                sides += side == -1 ? 1 : side == 1 ? 2 : 4;
+            }
+            if (kids.size() != 2 || sides != 3) report("the parent made %zu children (sides %d), not one of each side", kids.size(), sides);
+        }
+        for (uint32_t k : kids) {
+            const int32_t side = s32_at(rdram, k + 0x144), st = s32_at(rdram, k + 0x14C);
+            const int i = side < 0 ? 0 : 1;
+            if (st != child_[i] && pass > 1) {
+                note("pair-start: pass %u: the child of side %d goes from state %d to %d", pass, side, child_[i], st);
+                if (child_[i] == 0 && st == 1) {
+                    ++active_;
+                    if (count != count_ + 1 || load_u32(rdram, k + 0x218) != segment_7(rdram, rest_data) || state_ == 0) {
+                        report("the child of side %d became active with the parent's count %d -> %d and the data 0x%08X "
+                               "(the parent in state %d), not one more, the resting data and the parent awake",
+                               side, count_, count, load_u32(rdram, k + 0x218), state_);
+                    }
+                } else {
+                    report("the child of side %d went from state %d to %d before the parent's fight", side, child_[i], st);
+                }
+            }
+            child_[i] = st;
+        }
+        if (state != state_ && pass > 1) {
+            note("pair-start: pass %u: the parent goes from state %d to %d (+0xF8 %d)", pass, state_, state, count);
+            if (state_ == 0 && state == 1) {
+                woke_ = pass;
+                if (f32_at(rdram, q + 0x15C) >= 500.0f + 30.0f || !asked(q, wake_sound)) {
+                    report("the parent woke with Pelbo %.1f away (its sound %s), not within 500 with the sound 0x%08X",
+                           double(f32_at(rdram, q + 0x15C)), asked(q, wake_sound) ? "asked" : "not asked", wake_sound);
+                }
+            } else if (state_ == 1 && state == 2) {
+                exchange_ = pass;
+                if (count != 2) report("the parent started its exchange with +0xF8 %d, not both children active", count);
+            } else {
+                report("the parent went from state %d to %d", state_, state);
+            }
+        }
+        state_ = state, count_ = count;
+        sounds_.clear();
+    }
+    void done(uint8_t*, uint32_t) override {
+        if (woke_ == 0) report("the parent never woke");
+        if (active_ != 2) report("%u children became active, not 2", active_);
+        if (exchange_ == 0) report("the parent never started its exchange");
+        note("pair-start: woke in pass %u, %u children active, the exchange from pass %u", woke_, active_, exchange_);
+    }
+
+private:
+    bool asked(uint32_t object, uint32_t code) const {
+        for (const Sound& s : sounds_) {
+            if (s.object == object && s.code == code) return true;
+        }
+        return false;
+    }
+    std::vector<Sound> sounds_;
+    int32_t state_ = 0, count_ = 0, child_[2] = {0, 0};
+    uint32_t woke_ = 0, active_ = 0, exchange_ = 0;
+};
+
+Image pair_start_image() {
+    pelbo::Level level;
+    level.data.push_back(touch::table());
+    pelbo::Extra parent{starting_parent_behaviour(), {start_parent_place[0], start_parent_place[1], start_parent_place[2]}};
+    parent.at = parent_at;
+    level.extra.push_back(parent);
+    level.object_words.push_back({made_child_at, made_child_behaviour()});
+    put_animations(level, pair_animations_at, pair_animation_at);
+    level.data.push_back({pair_description, {touch::kind::hit, 3u << 8, 150u << 16 | 200u, 0}});
+    // The view sequence 162 (its entries at 0x8032F7D4): the step that ends a sequence.
+    level.data.push_back({0x8032F7D4, {0x802962F0, 0}});
+    return pelbo::image(level);
+}
+
+std::unique_ptr<SceneChecks> pair_start_start(const std::filesystem::path&) {
+    auto made = std::make_unique<StartChecks>();
+    made->install();
+    return made;
+}
+
 } // namespace
 
 const SceneEntry& pair_scene() {
@@ -679,6 +824,11 @@ const SceneEntry& pair_scene() {
 
 const SceneEntry& pair_hit_scene() {
     static const SceneEntry entry{"pair-hit", pair_hit_image, fn::func_8029D690, pair_hit_start};
+    return entry;
+}
+
+const SceneEntry& pair_start_scene() {
+    static const SceneEntry entry{"pair-start", pair_start_image, fn::func_8029D690, pair_start_start};
     return entry;
 }
 

@@ -14,5 +14,7 @@ const SceneEntry& flyer_scene();
 const SceneEntry& pair_scene();
 /// The same pair with Pelbo beside one child, whose steps his punches hit.
 const SceneEntry& pair_hit_scene();
+/// The pair's parent from its own start: the children made, woken and active, the exchange begun.
+const SceneEntry& pair_start_scene();
 
 } // namespace gvda::boot::states
