@@ -85,7 +85,8 @@ const SceneEntry* find_scene(const std::string& name) {
         &play::platform_scene(), &play::enemy_scene(), &play::launcher_scene(),
         &play::pause_scene(),    &play::second_level_scene(), &play::level_objects_scene(),
         &level_commands::level_commands_scene(), &states::flyer_scene(), &states::pair_scene(),
-        &states::pair_hit_scene(), &states::pair_start_scene()};
+        &states::pair_hit_scene(), &states::pair_start_scene(),
+        &states::asker_scene()};
     for (const SceneEntry* scene : scenes) {
         if (name == scene->name) return scene;
     }

@@ -815,6 +815,92 @@ std::unique_ptr<SceneChecks> pair_start_start(const std::filesystem::path&) {
     return made;
 }
 
+// --- the asker -------------------------------------------------------------------------------------
+
+// The object of func_80312070 (18.165): from its state 0 (func_80311954), once Pelbo is within 400
+// and not below it, it asks him its message (state 1, func_803119E4: the message step func_802F97BC
+// with the number of its parameter's row of the image's table 0x80332CF0, the test's 120), whose
+// exchange turns it toward him by at most 2048 a frame and plays the view sequence 163 (its entries
+// those of 162, at 0x8032F7D4: the test's, the step that ends a sequence), so the exchange goes on
+// asking for the answer; it takes no other state. Its row of the image's table 0x80332CF8 (the
+// test's) gives its push-out radius 100 within a height of 200.
+constexpr uint32_t asker_loop = 0x80312070, asker_at = 0x5400;
+constexpr int16_t asker_place[3] = {2300, 0, 1000};
+constexpr int16_t asked_message = 120;
+
+class AskerChecks : public touch::Checks {
+public:
+    AskerChecks() : Checks("asker", {}) {}
+
+protected:
+    void step(uint8_t* rdram, uint32_t pass) override {
+        const uint32_t o = object_running(rdram, asker_at);
+        if (o == 0) {
+            report("the asker is not in the object pool");
+            return;
+        }
+        const int32_t state = s32_at(rdram, o + 0x14C);
+        const int32_t yaw = s32_at(rdram, o + 0xC8), toward = s32_at(rdram, o + 0x160);
+        const float dx = player::pos_x::load(rdram, player_record) - rec::object::pos_x::load(rdram, o),
+                    dz = player::pos_z::load(rdram, player_record) - rec::object::pos_z::load(rdram, o);
+        if (state != state_ && pass > 1) {
+            note("asker: pass %u: state %d -> %d with Pelbo %.1f away", pass, state_, state, double(std::hypot(dx, dz)));
+            if (state_ != 0 || state != 1) report("the asker went from state %d to %d", state_, state);
+            else if (std::hypot(dx, dz) > 400.0f || player::pos_y::load(rdram, player_record) < rec::object::pos_y::load(rdram, o)) {
+                report("the asker asked with Pelbo %.1f away and %.1f below, not within 400 and not below", double(std::hypot(dx, dz)),
+                       double(rec::object::pos_y::load(rdram, o) - player::pos_y::load(rdram, player_record)));
+            } else {
+                asked_ = pass;
+            }
+        }
+        // Asking, it turns toward Pelbo by at most 2048 a frame until it faces him.
+        if (state == 1 && state_ == 1) {
+            const int16_t before = int16_t(toward_ - yaw_), after = int16_t(toward - yaw);
+            const int32_t b = before, a = after;
+            const bool turned = std::abs(b) <= 2048 ? a == 0 : a == (b > 0 ? b - 2048 : b + 2048);
+            if (!turned && toward == toward_) {
+                report("asking, the asker turned from 0x%04X to 0x%04X toward 0x%04X, not by at most 2048 toward Pelbo",
+                       unsigned(uint16_t(yaw_)), unsigned(uint16_t(yaw)), unsigned(uint16_t(toward)));
+            }
+            if (after == 0) facing_ = true;
+        }
+        state_ = state, yaw_ = yaw, toward_ = toward;
+    }
+    void done(uint8_t*, uint32_t) override {
+        if (asked_ == 0) report("the asker never asked Pelbo");
+        if (!facing_) report("the asker never faced Pelbo");
+        note("asker: asked from pass %u, facing him: %s", asked_, facing_ ? "yes" : "no");
+    }
+
+private:
+    int32_t state_ = 0, yaw_ = 0, toward_ = 0;
+    uint32_t asked_ = 0;
+    bool facing_ = false;
+};
+
+Image asker_image() {
+    pelbo::Level level;
+    level.data.push_back(touch::table());
+    pelbo::Extra asker{{op(object::object_list, 8, 0), op(object::or_int, variable(0x8C), 0x2041), op(object::home, 0, 0),
+                        op(object::forever, 0, 0), op(object::native, 0, 0), asker_loop, op(object::forever_end, 0, 0)},
+                       {asker_place[0], asker_place[1], asker_place[2]}};
+    asker.at = asker_at;
+    level.extra.push_back(asker);
+    // Row 0 of 0x80332CF0 (its message number at +0x0A) overlaps row 0 of 0x80332CF8 (its radius
+    // and height at +4 and +8).
+    level.data.push_back({0x80332CF8, {uint32_t(uint16_t(asked_message)), f32_bits(100.0f), f32_bits(200.0f)}});
+    level.data.push_back({0x8032F7D4, {0x802962F0, 0}});
+    // The image's distance below which the asking test looks at Pelbo at all (0x80337830).
+    level.data.push_back({0x80337830, {f32_bits(1500.0f)}});
+    return pelbo::image(level);
+}
+
+std::unique_ptr<SceneChecks> asker_start(const std::filesystem::path&) {
+    auto made = std::make_unique<AskerChecks>();
+    made->install();
+    return made;
+}
+
 } // namespace
 
 const SceneEntry& pair_scene() {
@@ -829,6 +915,11 @@ const SceneEntry& pair_hit_scene() {
 
 const SceneEntry& pair_start_scene() {
     static const SceneEntry entry{"pair-start", pair_start_image, fn::func_8029D690, pair_start_start};
+    return entry;
+}
+
+const SceneEntry& asker_scene() {
+    static const SceneEntry entry{"asker", asker_image, fn::func_8029D690, asker_start};
     return entry;
 }
 

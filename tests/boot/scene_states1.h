@@ -16,5 +16,7 @@ const SceneEntry& pair_scene();
 const SceneEntry& pair_hit_scene();
 /// The pair's parent from its own start: the children made, woken and active, the exchange begun.
 const SceneEntry& pair_start_scene();
+/// The object of func_80312070 asking Pelbo its message.
+const SceneEntry& asker_scene();
 
 } // namespace gvda::boot::states
