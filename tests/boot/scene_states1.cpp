@@ -150,7 +150,7 @@ protected:
         if (pass > 1) {
             ++passes_in_state_;
             if (now.state != was_.state) transition(rdram, pass, o, now, word);
-            else if (now.state == 4 && now.holding == 1 && was_.holding == 0) steal(rdram, pass, now, word);
+            else if (now.state == 4 && now.holding == 1 && was_.holding == 0) steal(rdram, pass, word);
         }
         if (now.state >= 0 && now.state < 8) seen_[now.state] = true;
         was_ = now;
@@ -194,7 +194,7 @@ private:
         }
         return false;
     }
-    void steal(uint8_t* rdram, uint32_t pass, const Now& now, uint32_t word) {
+    void steal(uint8_t* rdram, uint32_t pass, uint32_t word) {
         ++steals_;
         const uint32_t flags = load_u32(rdram, player_record + 4);
         note("flyer: pass %u: the swooping flyer takes Pelbo's cap (his flags 0x%X -> 0x%X)", pass, pelbo_flags_, flags);
@@ -207,7 +207,6 @@ private:
             report("the cap taken left the saved flag word 0x%X -> 0x%X (the change mark %u), not with 0x%X and bit 0 set",
                    word_, word, load_u8(rdram, save_changed), cap_bit);
         }
-        (void)now;
     }
     void transition(uint8_t* rdram, uint32_t pass, uint32_t o, const Now& now, uint32_t word) {
         ++transitions_;
@@ -457,7 +456,7 @@ protected:
             if (pass > 2) {
                 ++in_state_[i];
                 if (c.state != was_[i].state) transition(rdram, pass, k, i, c, p);
-                else if (c.state == 10) formation(c, p);
+                else if (c.state == 10) formation(c);
             }
             if (c.state >= 0 && c.state < 16) ++seen_[c.state];
             // A landing from a fall (states 7 and 11, func_8030ECA8) asks for its sound.
@@ -500,11 +499,10 @@ protected:
 private:
     struct Parent {
         int32_t state = 0, mode = 0, turn = 0, phase = 0, marked = 0;
-        float sway = 0, swing = 0, x = 0;
+        float x = 0;
         static Parent read(uint8_t* rdram, uint32_t q) {
             return {s32_at(rdram, q + 0x14C), s32_at(rdram, q + 0xF8), s32_at(rdram, q + 0x100), s32_at(rdram, q + 0x104),
-                    s32_at(rdram, q + 0x1AC), f32_at(rdram, q + 0x108), f32_at(rdram, q + 0x110),
-                    rec::object::pos_x::load(rdram, q)};
+                    s32_at(rdram, q + 0x1AC), rec::object::pos_x::load(rdram, q)};
         }
     };
     struct Child {
@@ -531,8 +529,7 @@ private:
     }
     // In the formation (state 10) the child keeps its place from the parent's sway: its height is
     // its home's raised by the parent's +0x110 times 300, which the parent keeps from 0 to 1.
-    void formation(const Child& c, const Parent& p) {
-        (void)p;
+    void formation(const Child& c) {
         if (c.y < c.hy - 0.01f || c.y > c.hy + 300.01f) {
             report("in the formation the child of side %d is %.2f above its home, not 0 to 300", c.side, double(c.y - c.hy));
         }
