@@ -824,6 +824,7 @@ std::unique_ptr<SceneChecks> pair_start_start(const std::filesystem::path&) {
 constexpr uint32_t asker_loop = 0x80312070, asker_at = 0x5400;
 constexpr int16_t asker_place[3] = {2300, 0, 1000};
 constexpr int16_t asked_message = 120;
+constexpr uint32_t sequence_link = 0x8032DF24, sequence_parameter = 0x8033C690;
 
 class AskerChecks : public touch::Checks {
 public:
@@ -850,6 +851,11 @@ protected:
                 asked_ = pass;
             }
         }
+        // The exchange asks for the view sequence linked to the asker (0x8032DF24) with its message
+        // number as the request's parameter (the s16 0x8033C690).
+        if (state == 1 && load_u32(rdram, sequence_link) == o && s16_at(rdram, sequence_parameter) == asked_message) {
+            linked_ = true;
+        }
         // Asking, it turns toward Pelbo by at most 2048 a frame until it faces him.
         if (state == 1 && state_ == 1) {
             const int16_t before = int16_t(toward_ - yaw_), after = int16_t(toward - yaw);
@@ -866,13 +872,14 @@ protected:
     void done(uint8_t*, uint32_t) override {
         if (asked_ == 0) report("the asker never asked Pelbo");
         if (!facing_) report("the asker never faced Pelbo");
+        if (!linked_) report("the asker's exchange never asked for the sequence linked to it with its message %d", asked_message);
         note("asker: asked from pass %u, facing him: %s", asked_, facing_ ? "yes" : "no");
     }
 
 private:
     int32_t state_ = 0, yaw_ = 0, toward_ = 0;
     uint32_t asked_ = 0;
-    bool facing_ = false;
+    bool facing_ = false, linked_ = false;
 };
 
 Image asker_image() {
