@@ -74,7 +74,7 @@ GVDA_FUNC(func_8030FE38) {
     }
     if (lw_s(rdram, leader + 0x104) == 1) {
         object::state::store(rdram, obj, 5);
-        sh(rdram, leader + 0x1AC, static_cast<uint16_t>(index));
+        sw(rdram, leader + 0x1AC, static_cast<uint32_t>(index));
         return;
     }
     if (index != lw_s(rdram, leader + 0x100)) {

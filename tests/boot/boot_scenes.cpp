@@ -14,6 +14,7 @@
 #include "scene_play.h"
 #include "scene_routines.h"
 #include "scene_save.h"
+#include "scene_states1.h"
 #include "scene_talk.h"
 #include "scene_file_select.h"
 #include "scene_title.h"
@@ -84,7 +85,9 @@ const SceneEntry* find_scene(const std::string& name) {
         &touch::holds_scene(),    &touch::actions_scene(), &script_commands::object_commands_scene(),
         &play::platform_scene(), &play::enemy_scene(), &play::launcher_scene(),
         &play::pause_scene(),    &play::second_level_scene(), &play::level_objects_scene(),
-        &level_commands::level_commands_scene()};
+        &level_commands::level_commands_scene(), &states::flyer_scene(), &states::pair_scene(),
+        &states::pair_hit_scene(), &states::pair_start_scene(),
+        &states::asker_scene()};
     for (const SceneEntry* scene : scenes) {
         if (name == scene->name) return scene;
     }

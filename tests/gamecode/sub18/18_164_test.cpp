@@ -85,6 +85,8 @@ TEST(Group18_164, FormationHop) {
         word(h, third + 0x104, c.run);
         word(h, third + 0x100, c.picked);
         h.rdram.write_f32(third + 0x108, -0.5f);
+        // The parent's +0x1AC is a word its own states and its children's read whole.
+        word(h, third + 0x1AC, 0x7E5A5A5A);
         word(h, obj + 0xEC, static_cast<int32_t>(c.status));
         h.rdram.write_f32(obj + 0xE4, c.gravity);
         h.rdram.write_f32(obj + 0xB0, c.vy);
@@ -92,9 +94,7 @@ TEST(Group18_164, FormationHop) {
         h.call(func_8030FE38, {whole_obj, whole_leader});
         EXPECT_EQ(s32_at(h, obj + 0x14C), c.state);
         EXPECT_EQ(s32_at(h, third + 0x100), c.run == 1 ? 2 : c.picked_after);
-        if (c.state == 5) {
-            EXPECT_EQ(s16_at(h, third + 0x1AC), 2);
-        }
+        EXPECT_EQ(s32_at(h, third + 0x1AC), c.state == 5 ? 2 : 0x7E5A5A5A);
         EXPECT_EQ(land.calls().size(), c.lands ? 1u : 0u);
         if (c.lands) {
             EXPECT_EQ(h.rdram.f32(obj + 0xB8), 0.0f);
