@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "scene_actions56.h"
 #include "scene_commands.h"
 #include "scene_level_commands.h"
 #include "scene_views.h"
@@ -83,7 +84,8 @@ const SceneEntry* find_scene(const std::string& name) {
         &touch::holds_scene(),    &touch::actions_scene(), &script_commands::object_commands_scene(),
         &play::platform_scene(), &play::enemy_scene(), &play::launcher_scene(),
         &play::pause_scene(),    &play::second_level_scene(), &play::level_objects_scene(),
-        &level_commands::level_commands_scene()};
+        &level_commands::level_commands_scene(), &actions56::pole_top_scene(), &actions56::heavy_swing_scene(),
+        &actions56::dive_place_scene()};
     for (const SceneEntry* scene : scenes) {
         if (name == scene->name) return scene;
     }

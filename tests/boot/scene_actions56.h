@@ -1,0 +1,15 @@
+#pragma once
+// Pelbo's actions that hold on to something, in his level driven by the harness's controller
+// (scene_pelbo.h), with the checks every touching scene shares (scene_touch.h) and their own: a
+// pole he catches in a standing jump, climbs to its top and jumps off; objects he picks up with a
+// punch (a heavy one he walks with and throws, one he takes by its tail and swings round); dives
+// that slide to a stop, one into an object he picks up and puts down at once.
+#include "boot_scenes.h"
+
+namespace gvda::boot::actions56 {
+
+const SceneEntry& pole_top_scene();
+const SceneEntry& heavy_swing_scene();
+const SceneEntry& dive_place_scene();
+
+} // namespace gvda::boot::actions56
