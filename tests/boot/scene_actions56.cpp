@@ -1,8 +1,10 @@
 #include "scene_actions56.h"
 
 #include <algorithm>
+#include <array>
 #include <bit>
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <map>
 #include <string>
@@ -11,6 +13,7 @@
 #include "gvda/functions.h"
 #include "gvda/game.h"
 #include "gvda/records.h"
+#include "scene_dialog.h"
 #include "scene_pelbo.h"
 #include "scene_touch.h"
 #include "velkor/recomp.h"
@@ -129,10 +132,6 @@ protected:
     /// The scene's relations between the pass before (`was`) and this one (`now`).
     virtual void moved(uint8_t* rdram, uint32_t pass, const State& was, const State& now) = 0;
     virtual void finished(uint8_t*, uint32_t) {}
-    uint32_t first(uint32_t action) const {
-        const auto it = first_.find(action);
-        return it == first_.end() ? 0 : it->second;
-    }
 
     /// A held object let go: in the pass whose action handler let it go, Pelbo holds nothing, the
     /// object's carry state is `carry` and it faces his way; the action and its frame counter are
@@ -420,6 +419,235 @@ std::unique_ptr<SceneChecks> dive_start(const std::filesystem::path&) {
     return made;
 }
 
+// --- the ledge --------------------------------------------------------------------------------------
+
+uint32_t op(uint8_t opcode, uint8_t byte, uint16_t half) { return uint32_t(opcode) << 24 | uint32_t(byte) << 16 | half; }
+constexpr uint8_t variable(uint32_t offset) { return uint8_t((offset - 0x88) / 4); }
+
+// An object's collision data as words of segment 0x13: a box `half` about its place in x and z,
+// `top` high, its top a floor and its four sides walls (surface kind 0), each triangle wound so
+// that the loader's normal, (v2 - v1) x (v3 - v2), points out of the box.
+std::vector<uint32_t> box_collision(int16_t half, int16_t top, int16_t lip) {
+    struct V {
+        int16_t x, y, z;
+    };
+    std::vector<V> vertices;
+    std::vector<std::array<int16_t, 3>> triangles;
+    auto quad = [&](V a, V b, V c, V d, V out) {
+        const int16_t i = int16_t(vertices.size());
+        vertices.insert(vertices.end(), {a, b, c, d});
+        for (std::array<int16_t, 3> t : {std::array<int16_t, 3>{i, int16_t(i + 1), int16_t(i + 2)},
+                                         std::array<int16_t, 3>{i, int16_t(i + 2), int16_t(i + 3)}}) {
+            const V &v1 = vertices[size_t(t[0])], &v2 = vertices[size_t(t[1])], &v3 = vertices[size_t(t[2])];
+            const int64_t nx = int64_t(v2.y - v1.y) * (v3.z - v2.z) - int64_t(v2.z - v1.z) * (v3.y - v2.y);
+            const int64_t ny = int64_t(v3.x - v2.x) * (v2.z - v1.z) - int64_t(v3.z - v2.z) * (v2.x - v1.x);
+            const int64_t nz = int64_t(v2.x - v1.x) * (v3.y - v2.y) - int64_t(v3.x - v2.x) * (v2.y - v1.y);
+            if (nx * out.x + ny * out.y + nz * out.z < 0) std::swap(t[1], t[2]);
+            triangles.push_back(t);
+        }
+    };
+    const int16_t h = half, m = int16_t(-half), l = int16_t(-half - lip);
+    quad({h, top, l}, {h, top, h}, {m, top, h}, {m, top, l}, {0, 1, 0});
+    quad({h, 0, m}, {h, top, m}, {m, top, m}, {m, 0, m}, {0, 0, -1});
+    quad({h, 0, h}, {h, top, h}, {m, top, h}, {m, 0, h}, {0, 0, 1});
+    quad({h, 0, m}, {h, top, m}, {h, top, h}, {h, 0, h}, {1, 0, 0});
+    quad({m, 0, m}, {m, top, m}, {m, top, h}, {m, 0, h}, {-1, 0, 0});
+    std::vector<int16_t> halves = {0x40, int16_t(vertices.size())};
+    for (const V& v : vertices) halves.insert(halves.end(), {v.x, v.y, v.z});
+    halves.insert(halves.end(), {0, int16_t(triangles.size())});
+    for (const auto& t : triangles) halves.insert(halves.end(), {t[0], t[1], t[2]});
+    halves.insert(halves.end(), {0x41, 0x42});
+    if (halves.size() % 2 != 0) halves.push_back(0);
+    std::vector<uint32_t> words;
+    for (size_t i = 0; i < halves.size(); i += 2) words.push_back(uint32_t(uint16_t(halves[i])) << 16 | uint16_t(halves[i + 1]));
+    return words;
+}
+
+// A box of the test's, 300 high, in the list of surfaces: its script enters its collision data
+// into the dynamic grid every frame (func_803839CC) and rebuilds its transform from its place; its
+// top reaches 60 out over its near side (a lip), so that the floor above the wall lies over the
+// point where the wall stops Pelbo. He walks up to that side and jumps against it: where the wall
+// stops him in the air with the box's top 100 to 160 above him, he takes hold of the ledge
+// (0x0800034B). The hold is the ledge's only while he stands on its floor; off the floor there, it
+// lets him go (func_8025F384: 60 back from the wall and 100 down, no vertical speed, his speed -8,
+// into 0x010208B6, which then moves him one step of -8), and he lands on the floor.
+constexpr uint32_t box_at = 0x5000, box_collision_at = 0x5100;
+constexpr uint32_t dynamic_collision = 0x803839CC;
+constexpr int16_t box_place[3] = {2000, 0, 1500}, box_half = 150, box_top = 300, box_lip = 60;
+constexpr uint8_t surfaces_list = 9;
+
+namespace ledge {
+enum : uint32_t {
+    hanging = 0x0800034B,
+    let_go = 0x010208B6,
+};
+} // namespace ledge
+
+std::vector<uint32_t> box_behaviour() {
+    return {
+        op(object::object_list, surfaces_list, 0),
+        op(object::or_int, variable(0x8C), 0x0821),
+        op(object::collision, 0, 0), 0x13000000u | box_collision_at,
+        op(object::forever, 0, 0),
+        op(object::native, 0, 0), dynamic_collision,
+        op(object::forever_end, 0, 0),
+    };
+}
+
+class LedgeChecks : public MoveChecks {
+public:
+    LedgeChecks() : MoveChecks("ledge", {}, {ledge::hanging, ledge::let_go}) {}
+
+protected:
+    void moved(uint8_t*, uint32_t pass, const State& was, const State& now) override {
+        const float top = float(box_place[1] + box_top);
+        // Taken from a jump, against the box's near side, its top 100 to 160 above him.
+        if (now.action == ledge::hanging && was.action != ledge::hanging) {
+            ++holds_;
+            const float rise = top - now.y;
+            const bool at_wall = std::fabs(now.z - float(box_place[2] - box_half - 50)) < 4.0f;
+            if ((was.action & 0x1C0) != 0x080 || rise < 100.0f || rise > 160.0f || !at_wall) {
+                report("Pelbo took hold of the ledge from 0x%08X at %.3f %.3f, %.3f below its top, not from the air at "
+                       "its wall 100 to 160 below it",
+                       was.action, double(now.y), double(now.z), double(rise));
+            }
+        }
+        // Let go: 60 back and 100 down (the floor lies lower), no rise, then a step of -8.
+        if (now.action == ledge::let_go && was.action == ledge::hanging) {
+            fell_ = pass;
+            const float back = std::hypot(now.x - was.x, now.z - was.z);
+            if (now.speed != -8.0f || now.vy > 0.0f || std::fabs(back - 68.0f) > 0.01f || now.y != was.y - 100.0f) {
+                report("Pelbo let go of the ledge at %.3f rising %.3f, %.3f back and %.3f down, not at -8 without "
+                       "rising, 68 back (60 and a step of 8) and 100 down",
+                       double(now.speed), double(now.vy), double(back), double(was.y - now.y));
+            }
+        }
+        if (fell_ != 0 && landed_ == 0 && now.y == 0.0f && (now.action & 0x1C0) != 0x080) {
+            landed_ = pass;
+            note("ledge: pass %u: Pelbo lands in 0x%08X at %.1f %.1f", pass, now.action, double(now.x), double(now.z));
+        }
+    }
+    void finished(uint8_t*, uint32_t) override {
+        if (holds_ == 0 || fell_ == 0 || landed_ == 0) {
+            report("Pelbo took hold of the ledge %u times, let go in pass %u and landed in pass %u", holds_, fell_, landed_);
+        }
+        note("ledge: %u holds, let go in pass %u, landed in pass %u", holds_, fell_, landed_);
+    }
+
+private:
+    uint32_t holds_ = 0, fell_ = 0, landed_ = 0;
+};
+
+Image ledge_image() {
+    pelbo::Level level;
+    level.data.push_back(touch::table());
+    pelbo::Extra box{box_behaviour(), {box_place[0], box_place[1], box_place[2]}};
+    box.at = box_at;
+    level.extra.push_back(box);
+    level.object_words.push_back({box_collision_at, box_collision(box_half, box_top, box_lip)});
+    return pelbo::image(level);
+}
+
+std::unique_ptr<SceneChecks> ledge_start(const std::filesystem::path&) {
+    auto made = std::make_unique<LedgeChecks>();
+    made->install();
+    return made;
+}
+
+// --- the star that keeps him in the level ------------------------------------------------------------
+
+// A star (func_8024DC28) whose interaction flags have 0x400: the one that leaves Pelbo in the level.
+// He collects it walking: its dance (0x1307, argument 1; its view sequence, id 175, is the image's
+// one step that ends it) counts its frames from 1 (the star's object spawned, its music asked for
+// without a level exit) to 80, where it opens the save panel of message 14 (the dialog of the
+// test's in segment 2) and waits, in its state 1, for the panel's answer. A closes the panel,
+// which hands on its choice (1); the dance goes on to state 2 and, its animation ended, Pelbo stands
+// (0x0C400201) where he collected the star: no warp, no level exit.
+constexpr int16_t star_place[3] = {2000, 0, 1250};
+constexpr uint32_t star_dance = 0x00001307;
+constexpr int16_t save_message = 14;
+constexpr uint32_t panel_entry = 0x80331484, panel_choice_handed = 0x803314A0, panel_follow = 0x80331494;
+
+class StarChecks : public MoveChecks {
+public:
+    StarChecks() : MoveChecks("star_stays", {touch::kind::star}, {star_dance, act::standing}) {}
+    dialog::Box box_{*this, "star_stays"};
+
+protected:
+    void moved(uint8_t* rdram, uint32_t pass, const State& was, const State& now) override {
+        const uint16_t state = player::action_state::load(rdram, player_record);
+        if (now.action == star_dance && was.action != star_dance) {
+            danced_ = pass;
+            at_[0] = now.x, at_[1] = now.z;
+        }
+        if (now.action == star_dance && state != state_) {
+            note("star_stays: pass %u: the dance's state %u at its counter %u (the panel's answer %u)", pass, state,
+                 now.timer, load_u32(rdram, panel_choice_handed));
+            if (state == 1) {
+                waited_ = pass;
+                const int16_t entry = int16_t(load_u16(rdram, panel_entry));
+                if (now.timer != 80 || entry != save_message || velkor::load_u8(rdram, panel_follow) != 1) {
+                    report("the dance waits from its counter %u with the panel's message %d (follow-up %u), not from 80 "
+                           "with message %d (1)",
+                           now.timer, entry, velkor::load_u8(rdram, panel_follow), save_message);
+                }
+            }
+            if (state == 2) {
+                answered_ = pass;
+                const uint32_t answer = load_u32(rdram, panel_choice_handed);
+                if (state_ != 1 || answer != 1) {
+                    report("the dance went on from its state %u with the answer %u, not from 1 with 1", state_, answer);
+                }
+            }
+        }
+        state_ = now.action == star_dance ? state : 0;
+        if (was.action == star_dance && now.action != star_dance) {
+            ended_ = pass;
+            if (now.action != act::standing || answered_ == 0 || now.x != at_[0] || now.z != at_[1]) {
+                report("the dance ended in 0x%08X at %.3f %.3f (answered in pass %u), not standing at %.3f %.3f after "
+                       "the answer",
+                       now.action, double(now.x), double(now.z), answered_, double(at_[0]), double(at_[1]));
+            }
+        }
+    }
+    void finished(uint8_t*, uint32_t) override {
+        if (waited_ == 0 || answered_ == 0 || ended_ == 0) {
+            report("the dance waited for the panel in pass %u, had its answer in pass %u and ended in pass %u", waited_,
+                   answered_, ended_);
+        }
+        if (box_.opened_in() == 0 || box_.closed_in() == 0 || box_.walks() == 0) {
+            report("the save panel opened in %u frames, was drawn %u times and closed in %u frames", box_.opened_in(),
+                   box_.walks(), box_.closed_in());
+        }
+        note("star_stays: danced from pass %u, waited from %u, answered in %u, ended in %u", danced_, waited_,
+             answered_, ended_);
+    }
+
+private:
+    uint16_t state_ = 0;
+    uint32_t danced_ = 0, waited_ = 0, answered_ = 0, ended_ = 0;
+    float at_[2] = {};
+};
+
+Image star_image() {
+    pelbo::Level level;
+    level.data.push_back(touch::table());
+    level.extra.push_back(touch::placed({touch::kind::star, 0, 0x400}, star_place[0], star_place[2]));
+    // The dance's view sequence (id 175, whose entries the image holds at 0x8032F74C): one entry,
+    // the step that ends a sequence (func_802962F0), of duration 0.
+    level.data.push_back({0x8032F74C, {0x802962F0, 0}});
+    Image image = pelbo::image(level);
+    dialog::put(image, save_message);
+    return image;
+}
+
+std::unique_ptr<SceneChecks> star_start(const std::filesystem::path&) {
+    auto made = std::make_unique<StarChecks>();
+    made->install();
+    made->box_.install();
+    return made;
+}
+
 } // namespace
 
 const SceneEntry& pole_top_scene() {
@@ -429,6 +657,16 @@ const SceneEntry& pole_top_scene() {
 
 const SceneEntry& heavy_swing_scene() {
     static const SceneEntry entry{"heavy_swing", heavy_image, fn::func_8029D690, heavy_start};
+    return entry;
+}
+
+const SceneEntry& ledge_scene() {
+    static const SceneEntry entry{"ledge", ledge_image, fn::func_8029D690, ledge_start};
+    return entry;
+}
+
+const SceneEntry& star_stays_scene() {
+    static const SceneEntry entry{"star_stays", star_image, fn::func_8029D690, star_start, true};
     return entry;
 }
 
