@@ -157,6 +157,14 @@ private:
     State before_;
 };
 
+// The start of a scene: its checks, with the touching scenes' hooks installed.
+template <class Scene>
+std::unique_ptr<SceneChecks> start(const std::filesystem::path&) {
+    auto made = std::make_unique<Scene>();
+    made->install();
+    return made;
+}
+
 // --- the pole ------------------------------------------------------------------------------------
 
 // A pole (the kind that catches Pelbo in a jump, func_8024F8BC), 400 high, right ahead of Pelbo's
@@ -234,12 +242,6 @@ Image pole_image() {
     pole.at = pole_at;
     level.extra.push_back(pole);
     return pelbo::image(level);
-}
-
-std::unique_ptr<SceneChecks> pole_start(const std::filesystem::path&) {
-    auto made = std::make_unique<PoleChecks>();
-    made->install();
-    return made;
 }
 
 // --- the heavy object and the tail -----------------------------------------------------------------
@@ -340,12 +342,6 @@ Image heavy_image() {
     return pelbo::image(level);
 }
 
-std::unique_ptr<SceneChecks> heavy_start(const std::filesystem::path&) {
-    auto made = std::make_unique<HeavyChecks>();
-    made->install();
-    return made;
-}
-
 // --- dives -------------------------------------------------------------------------------------------
 
 // Pelbo runs and dives (B at 29 or more with the stick pushed far: 0x0188088A), slides on his belly
@@ -411,12 +407,6 @@ Image dive_image() {
     e.at = placed_at;
     level.extra.push_back(e);
     return pelbo::image(level);
-}
-
-std::unique_ptr<SceneChecks> dive_start(const std::filesystem::path&) {
-    auto made = std::make_unique<DiveChecks>();
-    made->install();
-    return made;
 }
 
 // --- the ledge --------------------------------------------------------------------------------------
@@ -548,12 +538,6 @@ Image ledge_image() {
     return pelbo::image(level);
 }
 
-std::unique_ptr<SceneChecks> ledge_start(const std::filesystem::path&) {
-    auto made = std::make_unique<LedgeChecks>();
-    made->install();
-    return made;
-}
-
 // --- the star that keeps him in the level ------------------------------------------------------------
 
 // A star (func_8024DC28) whose interaction flags have 0x400: the one that leaves Pelbo in the level.
@@ -651,17 +635,17 @@ std::unique_ptr<SceneChecks> star_start(const std::filesystem::path&) {
 } // namespace
 
 const SceneEntry& pole_top_scene() {
-    static const SceneEntry entry{"pole_top", pole_image, fn::func_8029D690, pole_start};
+    static const SceneEntry entry{"pole_top", pole_image, fn::func_8029D690, start<PoleChecks>};
     return entry;
 }
 
 const SceneEntry& heavy_swing_scene() {
-    static const SceneEntry entry{"heavy_swing", heavy_image, fn::func_8029D690, heavy_start};
+    static const SceneEntry entry{"heavy_swing", heavy_image, fn::func_8029D690, start<HeavyChecks>};
     return entry;
 }
 
 const SceneEntry& ledge_scene() {
-    static const SceneEntry entry{"ledge", ledge_image, fn::func_8029D690, ledge_start};
+    static const SceneEntry entry{"ledge", ledge_image, fn::func_8029D690, start<LedgeChecks>};
     return entry;
 }
 
@@ -671,7 +655,7 @@ const SceneEntry& star_stays_scene() {
 }
 
 const SceneEntry& dive_place_scene() {
-    static const SceneEntry entry{"dive_place", dive_image, fn::func_8029D690, dive_start};
+    static const SceneEntry entry{"dive_place", dive_image, fn::func_8029D690, start<DiveChecks>};
     return entry;
 }
 
