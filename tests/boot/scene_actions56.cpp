@@ -632,6 +632,72 @@ std::unique_ptr<SceneChecks> star_start(const std::filesystem::path&) {
     return made;
 }
 
+// --- a star under water ----------------------------------------------------------------------------
+
+// A star (func_8024DC28, interaction flags 0) deep in the pool, where Pelbo swims to it: his dance
+// under water (0x1303, argument 0) holds him where he took it while its counter steps by 1 a pass
+// up to 80, where it starts the level's exit (transition 17); the level's warps send him home,
+// where he stands.
+constexpr int16_t water_star_place[3] = {-900, -990, 3880};
+constexpr uint32_t water_dance = 0x00001303;
+constexpr float home[2] = {2500.0f, 2000.0f};
+
+class WaterStarChecks : public MoveChecks {
+public:
+    WaterStarChecks() : MoveChecks("star_water", {touch::kind::star}, {water_dance}) {}
+
+protected:
+    void moved(uint8_t* rdram, uint32_t pass, const State& was, const State& now) override {
+        if (now.action == water_dance && was.action != water_dance) {
+            danced_ = pass;
+            if ((was.action & 0x6000) == 0 || now.argument != 0) {
+                report("Pelbo danced under water from 0x%08X with the argument %u, not from swimming with 0",
+                       was.action, now.argument);
+            }
+        }
+        if (was.action == water_dance && now.action == water_dance) {
+            if (now.timer != was.timer + 1 || now.x != was.x || now.y != was.y || now.z != was.z) {
+                report("the dance's counter went from %u to %u with Pelbo from %.3f %.3f %.3f to %.3f %.3f %.3f, not up "
+                       "by 1 with him held",
+                       was.timer, now.timer, double(was.x), double(was.y), double(was.z), double(now.x), double(now.y),
+                       double(now.z));
+            }
+        }
+        // The level's exit: the transition of kind 17 started in the pass whose counter reaches 80.
+        if (now.action == water_dance) {
+            const uint16_t kind = load_u16(rdram, rec::global::transition_kind);
+            if (kind != 0 && exit_ == 0) exit_ = now.timer;
+            if (kind != (now.timer < 80 ? 0 : 17)) {
+                report("the dance's counter is %u with the transition of kind %u, not %s", now.timer, kind,
+                       now.timer < 80 ? "none before 80" : "17 from 80");
+            }
+        }
+        if (was.action == water_dance && now.action != water_dance) {
+            home_ = pass;
+            if (now.action != act::standing || now.x != home[0] || now.z != home[1]) {
+                report("the dance ended in 0x%08X at %.3f %.3f, not with Pelbo standing at home %.0f %.0f", now.action,
+                       double(now.x), double(now.z), double(home[0]), double(home[1]));
+            }
+        }
+    }
+    void finished(uint8_t*, uint32_t) override {
+        if (home_ == 0) report("the dance under water never took Pelbo home");
+        note("star_water: danced from pass %u, the exit asked for at its counter %u, home in pass %u", danced_, exit_,
+             home_);
+    }
+
+private:
+    uint32_t danced_ = 0, home_ = 0, exit_ = 0;
+};
+
+Image water_star_image() {
+    pelbo::Level level;
+    level.data.push_back(touch::table());
+    level.extra.push_back(touch::placed({touch::kind::star}, water_star_place[0], water_star_place[2], water_star_place[1]));
+    touch::warps_home(level, 2500, 2000);
+    return pelbo::image(level);
+}
+
 } // namespace
 
 const SceneEntry& pole_top_scene() {
@@ -651,6 +717,11 @@ const SceneEntry& ledge_scene() {
 
 const SceneEntry& star_stays_scene() {
     static const SceneEntry entry{"star_stays", star_image, fn::func_8029D690, star_start, true};
+    return entry;
+}
+
+const SceneEntry& star_water_scene() {
+    static const SceneEntry entry{"star_water", water_star_image, fn::func_8029D690, start<WaterStarChecks>, true};
     return entry;
 }
 

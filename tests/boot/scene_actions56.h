@@ -4,7 +4,8 @@
 // pole he catches in a standing jump, climbs to its top and jumps off; objects he picks up with a
 // punch (a heavy one he walks with and throws, one he takes by its tail and swings round); dives
 // that slide to a stop, one into an object he picks up and puts down at once; the ledge of a box
-// he takes hold of in a jump; a star whose dance keeps him in the level and asks the save panel.
+// he takes hold of in a jump; a star whose dance keeps him in the level and asks the save panel,
+// and one under water whose dance leaves the level.
 #include "boot_scenes.h"
 
 namespace gvda::boot::actions56 {
@@ -14,5 +15,6 @@ const SceneEntry& heavy_swing_scene();
 const SceneEntry& dive_place_scene();
 const SceneEntry& ledge_scene();
 const SceneEntry& star_stays_scene();
+const SceneEntry& star_water_scene();
 
 } // namespace gvda::boot::actions56
