@@ -528,6 +528,54 @@ private:
     uint32_t holds_ = 0, fell_ = 0, landed_ = 0;
 };
 
+// On the same box: a jump from farther back lands Pelbo on its top. Walking slowly (below 10) off
+// its far side, he climbs down onto its ledge (0x54E: turned back to the box, the wall's way less a
+// half turn, 20 in from where the wall query left his point, 10 out from the wall), then holds it
+// (0x0800034B, argument 1) and climbs up at once (0x54F), which ends with him standing 14 on along
+// his facing.
+constexpr uint32_t climb_down = 0x0000054E, climb_fast = 0x0000054F;
+
+class ClimbChecks : public MoveChecks {
+public:
+    ClimbChecks() : MoveChecks("ledge_climbs", {}, {climb_down, ledge::hanging, climb_fast}) {}
+
+protected:
+    void moved(uint8_t*, uint32_t pass, const State& was, const State& now) override {
+        const float far_wall = float(box_place[2] + box_half);
+        if (now.action == climb_down && was.action != climb_down) {
+            down_ = pass;
+            if (was.action != 0x04000440 || was.speed >= 10.0f || now.yaw != -0x8000 || now.z != far_wall + 10.0f - 20.0f) {
+                report("Pelbo climbed down from 0x%08X at %.3f, facing %d at z %.3f, not from a walk below 10 facing the "
+                       "box (-32768) at %.3f",
+                       was.action, double(was.speed), now.yaw, double(now.z), double(far_wall - 10.0f));
+            }
+        }
+        if (now.action == ledge::hanging && was.action != ledge::hanging) {
+            held_ = pass;
+            if (was.action != climb_down || now.argument != 1) {
+                report("Pelbo held the ledge from 0x%08X (argument %u), not from climbing down (1)", was.action, now.argument);
+            }
+        }
+        if (now.action == act::standing && was.action == climb_fast) {
+            up_ = pass;
+            const float ahead = (now.x - was.x) * std::sin(float(now.yaw) * float(M_PI) / 32768.0f) +
+                                (now.z - was.z) * std::cos(float(now.yaw) * float(M_PI) / 32768.0f);
+            if (std::fabs(ahead - 14.0f) > 0.01f) {
+                report("Pelbo stood up from his climb %.3f along his facing, not 14", double(ahead));
+            }
+        }
+    }
+    void finished(uint8_t*, uint32_t) override {
+        if (down_ == 0 || held_ == 0 || up_ == 0) {
+            report("Pelbo climbed down in pass %u, held the ledge in pass %u and stood up in pass %u", down_, held_, up_);
+        }
+        note("ledge_climbs: climbed down in pass %u, held the ledge in pass %u, stood up in pass %u", down_, held_, up_);
+    }
+
+private:
+    uint32_t down_ = 0, held_ = 0, up_ = 0;
+};
+
 Image ledge_image() {
     pelbo::Level level;
     level.data.push_back(touch::table());
@@ -722,6 +770,11 @@ const SceneEntry& star_stays_scene() {
 
 const SceneEntry& star_water_scene() {
     static const SceneEntry entry{"star_water", water_star_image, fn::func_8029D690, start<WaterStarChecks>, true};
+    return entry;
+}
+
+const SceneEntry& ledge_climbs_scene() {
+    static const SceneEntry entry{"ledge_climbs", ledge_image, fn::func_8029D690, start<ClimbChecks>};
     return entry;
 }
 
