@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "scene_camera.h"
+#include "scene_actions56.h"
 #include "scene_commands.h"
 #include "scene_level_commands.h"
 #include "scene_views.h"
@@ -87,7 +88,8 @@ const SceneEntry* find_scene(const std::string& name) {
         &play::pause_scene(),    &play::second_level_scene(), &play::level_objects_scene(),
         &level_commands::level_commands_scene(), &states::flyer_scene(), &states::pair_scene(),
         &states::pair_hit_scene(), &states::pair_start_scene(),
-        &states::asker_scene()};
+        &states::asker_scene(),
+        &actions56::pole_top_scene(), &actions56::heavy_swing_scene(), &actions56::dive_place_scene(), &actions56::ledge_scene(), &actions56::star_stays_scene(), &actions56::star_water_scene(), &actions56::ledge_climbs_scene()};
     for (const SceneEntry* scene : scenes) {
         if (name == scene->name) return scene;
     }
