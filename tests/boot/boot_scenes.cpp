@@ -13,6 +13,7 @@
 #include "scene_play.h"
 #include "scene_routines.h"
 #include "scene_save.h"
+#include "scene_states2.h"
 #include "scene_talk.h"
 #include "scene_file_select.h"
 #include "scene_title.h"
@@ -83,7 +84,7 @@ const SceneEntry* find_scene(const std::string& name) {
         &touch::holds_scene(),    &touch::actions_scene(), &script_commands::object_commands_scene(),
         &play::platform_scene(), &play::enemy_scene(), &play::launcher_scene(),
         &play::pause_scene(),    &play::second_level_scene(), &play::level_objects_scene(),
-        &level_commands::level_commands_scene()};
+        &level_commands::level_commands_scene(), &states2::thrower_scene(), &states2::hopper_scene()};
     for (const SceneEntry* scene : scenes) {
         if (name == scene->name) return scene;
     }

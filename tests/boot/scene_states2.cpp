@@ -1,0 +1,637 @@
+#include "scene_states2.h"
+
+#include <algorithm>
+#include <bit>
+#include <cmath>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "gvda/functions.h"
+#include "gvda/records.h"
+#include "scene_pelbo.h"
+#include "scene_touch.h"
+#include "velkor/recomp.h"
+
+namespace gvda::boot::states2 {
+
+namespace {
+
+namespace rec = gvda::records;
+namespace player = gvda::records::player;
+using velkor::load_u16;
+using velkor::load_u32;
+
+uint32_t op(uint8_t opcode, uint8_t byte, uint16_t half) { return uint32_t(opcode) << 24 | uint32_t(byte) << 16 | half; }
+constexpr uint8_t variable(uint32_t offset) { return uint8_t((offset - 0x88) / 4); }
+uint32_t pair(int16_t hi, int16_t lo) { return uint32_t(uint16_t(hi)) << 16 | uint16_t(lo); }
+uint32_t f32_bits(float v) { return std::bit_cast<uint32_t>(v); }
+float f32_at(uint8_t* rdram, uint32_t at) { return std::bit_cast<float>(load_u32(rdram, at)); }
+int32_t s32_at(uint8_t* rdram, uint32_t at) { return int32_t(load_u32(rdram, at)); }
+uint32_t in_objects(uint32_t offset) { return uint32_t(pelbo::objects_segment) << 24 | offset; }
+
+constexpr uint32_t player_record = player::address;
+constexpr uint8_t plain_list = 8;
+// Object flags: the transform from the place (0x01), the facing kept as the heading (0x08), the
+// distance (0x40) and the angle (0x2000) to Pelbo measured before the script's frame.
+constexpr uint16_t measured = 0x2049;
+
+// The objects of the pool that run the script at `offset` of segment 0x13, in pool order.
+std::vector<uint32_t> objects_running(uint8_t* rdram, uint32_t offset) {
+    const uint32_t base = load_u32(rdram, rec::global::segment_table + 4 * uint32_t(pelbo::objects_segment));
+    const uint32_t script = 0x80000000u | (base + offset);
+    std::vector<uint32_t> found;
+    for (uint32_t i = 0; i < rec::object::pool_count; ++i) {
+        const uint32_t o = rec::object::pool + rec::object::size * i;
+        if (rec::object::active::load(rdram, o) != 0 && load_u32(rdram, o + 0x20C) == script) found.push_back(o);
+    }
+    return found;
+}
+
+// An animation table of the test's at `at`: `count` entries, each its own animation of frames 0
+// to 20 (flags 0: it holds its last frame), the records after the table. The routines select their
+// animations by number and wait for a frame or the end of each, so each entry starts anew.
+std::vector<pelbo::ObjectWords> animations(uint32_t at, uint32_t count) {
+    pelbo::ObjectWords table{at, {}}, records{at + 4 * count, {}};
+    for (uint32_t i = 0; i < count; ++i) {
+        table.words.push_back(in_objects(records.at + 20 * i));
+        for (uint32_t w : {0u, 0u, 20u << 16, 0u, 0u}) records.words.push_back(w);
+    }
+    return {table, records};
+}
+
+// The behaviour of an object that runs `routine` every frame after `set_up`: list 8, the measured
+// flags, an animation table, physics (wall radius 40, gravity -4, buoyancy 0.5, drag 0.25,
+// friction 0.75, mass 2) and its home at its place.
+std::vector<uint32_t> behaviour(uint32_t routine, uint32_t animation_table, const std::vector<uint32_t>& set_up) {
+    std::vector<uint32_t> w = {
+        op(object::object_list, plain_list, 0),
+        op(object::or_int, variable(0x8C), measured),
+        op(object::set_word, variable(0x120), 0), in_objects(animation_table),
+        op(object::physics, 0, 0), pair(40, -400), pair(50, 25), pair(75, 200), 0,
+        op(object::home, 0, 0),
+    };
+    w.insert(w.end(), set_up.begin(), set_up.end());
+    for (uint32_t v : {op(object::forever, 0, 0), op(object::native, 0, 0), routine, op(object::forever_end, 0, 0)}) {
+        w.push_back(v);
+    }
+    return w;
+}
+
+std::vector<uint32_t> set_float(uint32_t offset, float v) { return {op(object::set_word, variable(offset), 0), f32_bits(v)}; }
+std::vector<uint32_t> set_word(uint32_t offset, uint32_t v) { return {op(object::set_word, variable(offset), 0), v}; }
+std::vector<uint32_t> joined(std::initializer_list<std::vector<uint32_t>> parts) {
+    std::vector<uint32_t> w;
+    for (const auto& p : parts) w.insert(w.end(), p.begin(), p.end());
+    return w;
+}
+
+// Each state an object went through, by the passes of its changes.
+class StateTrail {
+public:
+    void saw(uint32_t pass, int32_t state) {
+        if (!trail_.empty() && trail_.back().second == state) return;
+        trail_.emplace_back(pass, state);
+    }
+    bool has(int32_t from, int32_t to) const {
+        for (size_t i = 1; i < trail_.size(); ++i) {
+            if (trail_[i - 1].second == from && trail_[i].second == to) return true;
+        }
+        return false;
+    }
+    std::string text() const {
+        std::string t;
+        for (const auto& [pass, state] : trail_) t += touch::text("%s%d@%u", t.empty() ? "" : " ", state, pass);
+        return t;
+    }
+
+private:
+    std::vector<std::pair<uint32_t, int32_t>> trail_;
+};
+
+// --- the thrower ---------------------------------------------------------------------------------
+
+// The object that rises from the ground (func_80308D6C, the states of 18.211) and the object it
+// spawns, holds and throws (script 0x13004E08, which the game names; its loop func_80309154 with
+// the states of 18.212). The thrower's script gives it its scale 1.0 (+0xF4), its buried height
+// offset -200.0 (+0x10C) and the one spawn of its fall still due (+0xF0). It picks its object up,
+// sinks in (state 1, hidden) until Pelbo comes within 1000, rises by its pushes to 24.0 (state 2),
+// turns to face him (state 3), throws after more than 60 frames facing him (state 4) and picks a
+// new object up (state 0, then 3 again, risen); once Pelbo is beyond its give-up distance it lets
+// its object fall and sinks back to -200.0 by 4.0 a frame (state 5), and waits buried again.
+constexpr uint32_t thrower_loop = 0x80308D6C, thrown_loop = 0x80309154;
+constexpr uint32_t thrown_at = 0x4E08, thrower_animations_at = 0x6000, thrown_animations_at = 0x6200;
+constexpr int16_t thrower_place[3] = {2000, 0, 2100};
+// The image's constants: the distance beyond which it gives up (0x80338BC0), its shrinking step
+// (0x80338BC4) and the thrown object's rise per unit of distance (0x80338BE8).
+constexpr float give_up = 1500.0f, shrink = 0.05f, rise_per_unit = 0.1f;
+constexpr float buried = -200.0f, risen = 24.0f, gravity = -4.0f;
+
+class ThrowerChecks : public SceneChecks {
+public:
+    void pass(uint8_t* rdram, uint32_t pass) override {
+        const std::vector<uint32_t> throwers = objects_running(rdram, thrower_at_);
+        if (throwers.size() != 1) {
+            if (pass > 1) fail("thrower: pass %u: %zu throwers in the pool, not 1", pass, throwers.size());
+            return;
+        }
+        const uint32_t t = throwers[0];
+        const Thrower now = Thrower::read(rdram, t);
+        trail_.saw(pass, now.state);
+        if (pass > 2) held_to_text(rdram, pass, now);
+        watch_children(rdram, pass, t, now);
+        last_ = now;
+    }
+    void finish(uint8_t*, uint32_t) override {
+        note("thrower: states %s", trail_.text().c_str());
+        const std::pair<int32_t, int32_t> steps[] = {{0, 1}, {1, 2}, {2, 3}, {3, 4}, {4, 0}, {0, 3}, {3, 5}, {5, 0}};
+        for (const auto& [from, to] : steps) {
+            if (!trail_.has(from, to)) fail("thrower: never went from state %d to state %d (%s)", from, to, trail_.text().c_str());
+        }
+        if (rises_ == 0) fail("thrower: its rise was never held to its pushes");
+        if (sinks_ == 0) fail("thrower: its sinking was never held to its step");
+        if (throws_ == 0) fail("thrower: it never threw its object");
+        if (bursts_ == 0) fail("thrower: no thrown object burst where it came down");
+        if (dropped_ == 0) fail("thrower: no object was let go without a throw when it gave up");
+        note("thrower: %u rise passes, %u sink passes, %u throws, %u dropped, %u bursts, %u held passes", rises_, sinks_,
+             throws_, dropped_, bursts_, held_);
+    }
+
+private:
+    struct Thrower {
+        int32_t state, pause, timer, held, spawned;
+        float height_offset, rate, vel_y, distance;
+        uint16_t flags;
+        int32_t heading, angle;
+        static Thrower read(uint8_t* rdram, uint32_t t) {
+            return {s32_at(rdram, t + 0x14C), s32_at(rdram, t + 0x100), s32_at(rdram, t + 0x154), s32_at(rdram, t + 0x6C),
+                    s32_at(rdram, t + 0xF8),  f32_at(rdram, t + 0x10C), f32_at(rdram, t + 0xFC),  f32_at(rdram, t + 0xB0),
+                    f32_at(rdram, t + 0x15C), load_u16(rdram, t + 0x02), s32_at(rdram, t + 0xC8), s32_at(rdram, t + 0x160)};
+        }
+    };
+    struct Child {
+        int32_t state = 0;
+        bool thrown = false, dropped = false, gone = false;
+        float speed = 0;
+    };
+
+    void held_to_text(uint8_t* rdram, uint32_t pass, const Thrower& now) {
+        (void)rdram;
+        const Thrower& was = last_;
+        // Buried: hidden while Pelbo is beyond 1000; he comes within it and it rises with a push of 42.
+        if (was.state == 1 && now.state == 1 && (now.flags & 0x10) == 0) {
+            fail("thrower: pass %u: buried with Pelbo %.1f away but not hidden (flags 0x%04X)", pass, double(now.distance), now.flags);
+        }
+        if (was.state == 1 && now.state == 2) {
+            if (now.distance >= 1000.0f || now.rate != 42.0f || (now.flags & 0x10) != 0 || now.heading != now.angle) {
+                fail("thrower: pass %u: rose with Pelbo %.1f away, the push %.1f, flags 0x%04X, heading 0x%X to 0x%X, not "
+                     "within 1000, 42.0, shown and facing him",
+                     pass, double(now.distance), double(now.rate), now.flags, unsigned(now.heading), unsigned(now.angle));
+            }
+        }
+        // Rising: a pass adds the push to the height offset, which loses 10.0 a pass; a push below
+        // 0 starts a pause of 5 passes and a new push of 47.0; past 24.0 it stands risen (state 3)
+        // with the push as its vertical speed, which the pass's move after the state lowers by the
+        // gravity of its physics.
+        if (was.state == 2 && (now.state == 2 || now.state == 3)) {
+            ++rises_;
+            if (was.pause > 0) {
+                if (now.pause != was.pause - 1 || now.height_offset != was.height_offset || now.state != 2) {
+                    fail("thrower: pass %u: in a pause of %d the height offset went %.1f -> %.1f, the pause to %d", pass,
+                         was.pause, double(was.height_offset), double(now.height_offset), now.pause);
+                }
+            } else if (was.height_offset + was.rate > risen) {
+                if (now.state != 3 || now.height_offset != risen || now.vel_y != was.rate + gravity) {
+                    fail("thrower: pass %u: past %.1f (%.1f + %.1f) it is in state %d at %.1f with the vertical speed %.1f, "
+                         "not risen (state 3) at %.1f with %.1f",
+                         pass, double(risen), double(was.height_offset), double(was.rate), now.state,
+                         double(now.height_offset), double(now.vel_y), double(risen), double(was.rate + gravity));
+                }
+            } else {
+                const bool renewed = was.rate - 10.0f < 0.0f;
+                const float rate = renewed ? 47.0f : was.rate - 10.0f;
+                if (now.height_offset != was.height_offset + was.rate || now.rate != rate || now.pause != (renewed ? 5 : 0)) {
+                    fail("thrower: pass %u: rising from %.1f by %.1f it is at %.1f with the push %.1f and pause %d, not %.1f, "
+                         "%.1f and %d",
+                         pass, double(was.height_offset), double(was.rate), double(now.height_offset), double(now.rate),
+                         now.pause, double(was.height_offset + was.rate), double(rate), renewed ? 5 : 0);
+                }
+            }
+        }
+        // Facing Pelbo for more than 60 frames: the throw.
+        if (was.state == 3 && now.state == 4 && (was.timer <= 60 || std::abs(int16_t(now.angle - now.heading)) >= 2048)) {
+            fail("thrower: pass %u: threw after %d frames facing 0x%X with Pelbo at 0x%X", pass, was.timer,
+                 unsigned(now.heading), unsigned(now.angle));
+        }
+        // Giving up: Pelbo beyond the distance, the object let go.
+        if (was.state == 3 && now.state == 5 && (now.distance <= give_up || now.held != 0 || now.spawned != 0)) {
+            fail("thrower: pass %u: gave up with Pelbo %.1f away holding 0x%08X (spawned 0x%08X), not beyond %.1f with "
+                 "nothing held",
+                 pass, double(now.distance), unsigned(now.held), unsigned(now.spawned), double(give_up));
+        }
+        // Sinking: 4.0 a pass to -200.0, where it waits buried again (state 0).
+        if (was.state == 5 && (now.state == 5 || now.state == 0)) {
+            ++sinks_;
+            const float want = std::max(was.height_offset - 4.0f, buried);
+            if (now.height_offset != want || (now.state == 0) != (want == buried)) {
+                fail("thrower: pass %u: sinking from %.1f it is at %.1f in state %d, not %.1f%s", pass,
+                     double(was.height_offset), double(now.height_offset), now.state, double(want),
+                     want == buried ? " in state 0" : "");
+            }
+        }
+    }
+
+    void watch_children(uint8_t* rdram, uint32_t pass, uint32_t t, const Thrower& now) {
+        if (now.spawned != 0 && children_.count(uint32_t(now.spawned)) == 0) children_[uint32_t(now.spawned)] = Child{};
+        for (auto& [c, child] : children_) {
+            if (child.gone) continue;
+            const bool active = rec::object::active::load(rdram, c) != 0 && load_u32(rdram, c + 0x68) == t &&
+                                load_u32(rdram, c + 0x20C) == thrown_script_;
+            if (!active) {
+                child.gone = true;
+                if (child.state != 2) fail("thrower: pass %u: the object 0x%08X left the pool in state %d, not in flight", pass, c, child.state);
+                else ++bursts_;
+                continue;
+            }
+            const int32_t state = s32_at(rdram, c + 0x14C);
+            if (uint32_t(now.held) == c) {
+                ++held_;
+                const float ox = f32_at(rdram, c + 0x138), oy = f32_at(rdram, c + 0x13C), oz = f32_at(rdram, c + 0x140);
+                if (state != 1 || ox != 190.0f || oy != -38.0f || oz != -38.0f) {
+                    fail("thrower: pass %u: the held object is in state %d at the offset %.1f %.1f %.1f, not 1 at 190 -38 -38",
+                         pass, state, double(ox), double(oy), double(oz));
+                }
+            }
+            if (child.state == 1 && state == 2) {
+                const float d = std::min(f32_at(rdram, c + 0x15C), 800.0f);
+                const float speed = f32_at(rdram, c + 0xB8), rise = f32_at(rdram, c + 0xB0);
+                const int32_t heading = s32_at(rdram, c + 0xC8);
+                if (last_.state == 4 || now.state == 4) {
+                    child.thrown = true, ++throws_;
+                    const int32_t want = int32_t(float(int32_t(load_u32(rdram, t + 0xC8)) + 4000) - 4.0f * d);
+                    if (speed != 40.0f || rise != rise_per_unit * d - 20.0f || heading != want) {
+                        fail("thrower: pass %u: thrown %.1f from Pelbo at %.3f ahead, %.3f up, heading 0x%X, not 40, %.3f, "
+                             "0x%X",
+                             pass, double(d), double(speed), double(rise), unsigned(heading),
+                             double(rise_per_unit * d - 20.0f), unsigned(want));
+                    }
+                } else {
+                    child.dropped = true, ++dropped_;
+                    if (speed != child.speed) {
+                        fail("thrower: pass %u: let go in the thrower's state %d its speed went %.3f -> %.3f", pass,
+                             now.state, double(child.speed), double(speed));
+                    }
+                }
+            }
+            child.state = state;
+            child.speed = f32_at(rdram, c + 0xB8);
+        }
+        if (thrown_script_ == 0) {
+            const uint32_t base = load_u32(rdram, rec::global::segment_table + 4 * uint32_t(pelbo::objects_segment));
+            thrown_script_ = 0x80000000u | (base + thrown_at);
+        }
+    }
+
+public:
+    uint32_t thrower_at_ = 0;
+
+private:
+    uint32_t thrown_script_ = 0;
+    Thrower last_{};
+    StateTrail trail_;
+    std::map<uint32_t, Child> children_;
+    uint32_t rises_ = 0, sinks_ = 0, throws_ = 0, dropped_ = 0, bursts_ = 0, held_ = 0;
+};
+
+constexpr uint32_t thrower_script_at = 0x5000;
+
+Image thrower_image() {
+    pelbo::Level level;
+    level.data.push_back(touch::table());
+    pelbo::Extra thrower{behaviour(thrower_loop, thrower_animations_at,
+                                   joined({set_float(0xF4, 1.0f), set_float(0x10C, buried), set_word(0xF0, 1)})),
+                         {thrower_place[0], thrower_place[1], thrower_place[2]}};
+    thrower.at = thrower_script_at;
+    thrower.yaw_degrees = 180;
+    level.extra.push_back(thrower);
+    for (const auto& w : animations(thrower_animations_at, 8)) level.object_words.push_back(w);
+    for (const auto& w : animations(thrown_animations_at, 2)) level.object_words.push_back(w);
+    level.object_words.push_back({thrown_at, behaviour(thrown_loop, thrown_animations_at, {})});
+    level.data.push_back({0x80338BC0, {f32_bits(give_up), f32_bits(shrink)}});
+    level.data.push_back({0x80338BE8, {f32_bits(rise_per_unit)}});
+    return pelbo::image(level);
+}
+
+std::unique_ptr<SceneChecks> thrower_start(const std::filesystem::path&) {
+    auto made = std::make_unique<ThrowerChecks>();
+    made->thrower_at_ = thrower_script_at;
+    return made;
+}
+
+// --- the hoppers and the slider ------------------------------------------------------------------
+
+// Objects that claim a free partner (func_80304BA8, the states of 18.146): candidates of the
+// script 0x13004A58, which the game names, run func_803043F8 (the first chains them all from the
+// word 0x80361474 through +0x68; each counts its +0xF4 down to 0). A hopper in state 0 takes a free
+// candidate (+0xF4 0) whose distance to Pelbo lies past its lower bound (100 while Pelbo stands, 200
+// for a hopper of parameter +0x144 not 0) and below the image's bounds, marks it claimed (-1) and
+// takes its place; then a short hop onto it (state 1, 3.0 up a frame until 50 above the floor)
+// when Pelbo is more than 500 from the hopper, its bound is 200 or the random sign is negative,
+// otherwise a high jump (state 7, 50.0 up, -4.0 a frame) that lands on it (state 3). On it the
+// hopper waits for two animations (states 1, 2; one of parameter not 0 facing Pelbo spawns an
+// object, 0x13004A78, holds it and lets it go on frame 10 of its animation 8: state 4), jumps
+// (state 5: 40.0 up, -6.0 a frame), on the way down under 120 falls (state 6: its speed to -4.0 by
+// 0.5) and on the floor gives the partner back (its +0xF4 30, so no hopper takes it again at once)
+// and searches anew (state 0).
+constexpr uint32_t hopper_loop = 0x80304BA8, candidate_loop = 0x803043F8;
+constexpr uint32_t candidate_at = 0x4A58, hopper_child_at = 0x4A78;
+constexpr uint32_t hopper_script_at = 0x5000, holding_hopper_script_at = 0x5100, slider_script_at = 0x5200;
+constexpr uint32_t hopper_animations_at = 0x6000;
+constexpr int16_t candidate_places[][2] = {{1700, 1300}, {2300, 1300}, {1700, 1700}, {2300, 1700}};
+constexpr int16_t hopper_places[][2] = {{2000, 2300}, {2000, 2700}};
+// The candidates' upper distance bounds of the two search passes (0x80338B34, 0x80338B38: the
+// image's).
+constexpr float search_bound = 3000.0f;
+
+// An object that slides out along its yaw to 250 and back (func_80307670, the states of 18.210),
+// its wait in state 0 given by its script (+0xF4: 20 frames). The image's constants: the rate's
+// gain in state 1 (0x80338BB0), the spring's gain below and above 250 (0x80338BB4, 0x80338BB8) and
+// its factor when it works against the rate (0x80338BBC); and the waits the game-wide selector 2
+// picks from (0x80332AA4).
+constexpr uint32_t slider_loop = 0x80307670;
+constexpr int16_t slider_place[3] = {1000, 0, 2000};
+constexpr int32_t slider_wait = 20;
+constexpr float slider_gain = 0.5f, spring_below = 1.0f, spring_above = -1.0f, spring_against = 3.0f;
+
+class HopperChecks : public SceneChecks {
+public:
+    void pass(uint8_t* rdram, uint32_t pass) override {
+        if (candidate_script_ == 0) {
+            const uint32_t base = load_u32(rdram, rec::global::segment_table + 4 * uint32_t(pelbo::objects_segment));
+            candidate_script_ = 0x80000000u | (base + candidate_at);
+            child_script_ = 0x80000000u | (base + hopper_child_at);
+        }
+        const std::vector<uint32_t> candidates = objects_running(rdram, candidate_at);
+        if (candidates.size() != std::size(candidate_places) && pass > 1) {
+            fail("hopper: pass %u: %zu candidates in the pool, not %zu", pass, candidates.size(), std::size(candidate_places));
+        }
+        const uint32_t scripts[] = {hopper_script_at, holding_hopper_script_at};
+        for (size_t k = 0; k < 2; ++k) {
+            const std::vector<uint32_t> found = objects_running(rdram, scripts[k]);
+            if (found.size() != 1) {
+                if (pass > 1) fail("hopper %zu: pass %u: not in the pool", k, pass);
+                continue;
+            }
+            hop(rdram, pass, k, found[0]);
+        }
+        // A partner given back counts its +0xF4 down from 30 and no hopper takes it meanwhile.
+        for (uint32_t c : candidates) {
+            const int32_t mark = s32_at(rdram, c + 0xF4);
+            auto was = marks_.find(c);
+            if (was != marks_.end() && was->second > 0 && mark != was->second - 1 && !(mark == 30 && was->second == -1)) {
+                fail("hopper: pass %u: a partner given back went from %d to %d, not counting down", pass, was->second, mark);
+            }
+            marks_[c] = mark;
+        }
+        slide(rdram, pass);
+    }
+    void finish(uint8_t*, uint32_t) override {
+        for (size_t k = 0; k < 2; ++k) {
+            note("hopper %zu: states %s", k, trail_[k].text().c_str());
+            const bool holding = k == 1;
+            std::vector<std::pair<int32_t, int32_t>> steps = {{0, 1}, {1, 2}, {3, 5}, {5, 6}, {6, 0}};
+            steps.push_back(holding ? std::pair{2, 4} : std::pair{2, 3});
+            if (holding) steps.push_back({4, 3});
+            else steps.push_back({0, 7}), steps.push_back({7, 3});
+            for (const auto& [from, to] : steps) {
+                if (!trail_[k].has(from, to)) fail("hopper %zu: never went from state %d to state %d (%s)", k, from, to, trail_[k].text().c_str());
+            }
+            if (gave_back_[k] < 2) fail("hopper %zu: gave a partner back %u times, not 2 or more", k, gave_back_[k]);
+        }
+        note("slider: states %s", slider_trail_.text().c_str());
+        for (const auto& [from, to] : std::vector<std::pair<int32_t, int32_t>>{{0, 1}, {1, 2}, {2, 3}, {3, 0}}) {
+            if (!slider_trail_.has(from, to)) fail("slider: never went from state %d to state %d (%s)", from, to, slider_trail_.text().c_str());
+        }
+        note("hopper: partners given back %u and %u times, slider checked in %u passes", gave_back_[0], gave_back_[1], slid_);
+    }
+
+private:
+    struct Hopper {
+        int32_t state = -1, partner = 0, held = 0;
+        float y = 0, floor = 0, vel_y = 0, accel = 0, distance = 0;
+    };
+
+    void hop(uint8_t* rdram, uint32_t pass, size_t k, uint32_t h) {
+        Hopper now{s32_at(rdram, h + 0x14C), s32_at(rdram, h + 0xF4),  s32_at(rdram, h + 0x6C), f32_at(rdram, h + 0xA4),
+                   f32_at(rdram, h + 0xE8),  f32_at(rdram, h + 0xB0), f32_at(rdram, h + 0xE4), f32_at(rdram, h + 0x15C)};
+        const Hopper& was = hoppers_[k];
+        trail_[k].saw(pass, now.state);
+        const uint32_t p = uint32_t(now.partner);
+        // The claim: a free candidate, now marked, whose place the hopper takes; its heading is the
+        // partner's angle to Pelbo.
+        if (was.state == 0 && (now.state == 1 || now.state == 7)) {
+            const float px = f32_at(rdram, p + 0xA0), pz = f32_at(rdram, p + 0xA8);
+            const float x = f32_at(rdram, h + 0xA0), z = f32_at(rdram, h + 0xA8);
+            if (p == 0 || load_u32(rdram, p + 0x20C) != candidate_script_ || s32_at(rdram, p + 0xF4) != -1 || x != px || z != pz ||
+                s32_at(rdram, h + 0xC8) != s32_at(rdram, p + 0x160)) {
+                fail("hopper %zu: pass %u: claimed 0x%08X (mark %d) and stands at %.1f %.1f facing 0x%X, not a marked "
+                     "candidate's place %.1f %.1f facing its angle to Pelbo 0x%X",
+                     k, pass, p, s32_at(rdram, p + 0xF4), double(x), double(z), unsigned(s32_at(rdram, h + 0xC8)),
+                     double(px), double(pz), unsigned(s32_at(rdram, p + 0x160)));
+            }
+            if (p != 0 && marks_.count(p) != 0 && marks_[p] != 0) {
+                fail("hopper %zu: pass %u: claimed a partner whose mark was %d, not free", k, pass, marks_[p]);
+            }
+            const float partner_distance = f32_at(rdram, p + 0x15C), lower = k == 1 ? 200.0f : 100.0f;
+            if (!(partner_distance > lower && partner_distance < search_bound)) {
+                fail("hopper %zu: pass %u: claimed a partner %.1f from Pelbo, not between %.1f and %.1f", k, pass,
+                     double(partner_distance), double(lower), double(search_bound));
+            }
+            const bool high = now.state == 7;
+            if (high && (k == 1 || was.distance > 500.0f)) {
+                fail("hopper %zu: pass %u: the high jump %.1f from Pelbo with the lower bound %.1f", k, pass,
+                     double(was.distance), double(lower));
+            }
+            if (now.accel != (high ? -4.0f : 0.0f)) {
+                fail("hopper %zu: pass %u: the %s hop falls by %.1f a frame, not %.1f", k, pass, high ? "high" : "short",
+                     double(now.accel), high ? -4.0 : 0.0);
+            }
+            partners_[k] = p;
+        }
+        if (now.state != 0 && now.state == was.state && p != partners_[k]) {
+            fail("hopper %zu: pass %u: its partner changed to 0x%08X in state %d", k, pass, p, now.state);
+        }
+        // The short hop: 3.0 up a frame, then held 50 above the floor.
+        if (was.state == 1 && now.state == 1) {
+            const float want = was.y - was.floor >= 49.0f ? now.floor + 50.0f : was.y + 3.0f;
+            if (was.y - was.floor < 49.0f && now.y != want) {
+                fail("hopper %zu: pass %u: the short hop went from %.1f to %.1f, not 3.0 up", k, pass, double(was.y), double(now.y));
+            }
+            if (was.y - was.floor >= 49.0f && (now.y != now.floor + 50.0f || now.vel_y != 0.0f)) {
+                fail("hopper %zu: pass %u: on its partner at %.1f with the speed %.1f, not 50 above the floor %.1f", k,
+                     pass, double(now.y), double(now.vel_y), double(now.floor));
+            }
+        }
+        // The high jump lands on the partner, 50 above the floor.
+        if (was.state == 7 && now.state == 3 && (now.y != now.floor + 50.0f || now.vel_y != 0.0f || now.accel != 0.0f)) {
+            fail("hopper %zu: pass %u: the high jump landed at %.1f (floor %.1f) with %.1f, %.1f, not 50 above it at rest", k,
+                 pass, double(now.y), double(now.floor), double(now.vel_y), double(now.accel));
+        }
+        // The held object: spawned on the turn to state 4, let go in it.
+        if (was.state == 2 && now.state == 4) {
+            if (now.held == 0 || load_u32(rdram, uint32_t(now.held) + 0x20C) != child_script_) {
+                fail("hopper %zu: pass %u: state 4 holds 0x%08X, not an object of 0x13004A78", k, pass, unsigned(now.held));
+            }
+        }
+        if (was.state == 4 && now.state == 3 && now.held != 0) {
+            fail("hopper %zu: pass %u: still holds 0x%08X after its animation", k, pass, unsigned(now.held));
+        }
+        // The jump and the fall.
+        if (was.state == 3 && now.state == 5 && now.accel != -6.0f) {
+            fail("hopper %zu: pass %u: jumped with the fall %.1f a frame, not -6.0", k, pass, double(now.accel));
+        }
+        if (was.state == 5 && now.state == 6 && (was.vel_y >= 0.0f || was.y - was.floor >= 120.0f + 40.0f || now.accel != 0.0f)) {
+            fail("hopper %zu: pass %u: fell from %.1f above the floor with %.1f, not on the way down", k, pass,
+                 double(was.y - was.floor), double(was.vel_y));
+        }
+        if (was.state == 6 && now.state == 6 && was.vel_y > -4.0f && now.vel_y != std::max(was.vel_y - 0.5f, -4.0f)) {
+            fail("hopper %zu: pass %u: falling its speed went %.2f -> %.2f, not toward -4.0 by 0.5", k, pass,
+                 double(was.vel_y), double(now.vel_y));
+        }
+        // Given back on the floor: the partner's mark 30 (or 29 when its own step ran after), the
+        // hopper searching.
+        if (was.state == 6 && now.state != 6) {
+            const uint32_t q = partners_[k];
+            const int32_t mark = q == 0 ? 0 : s32_at(rdram, q + 0xF4);
+            if (now.state != 0 && now.state != 1 && now.state != 7) {
+                fail("hopper %zu: pass %u: landed into state %d, not searching", k, pass, now.state);
+            }
+            if (mark != 30 && mark != 29 && now.partner == was.partner) {
+                fail("hopper %zu: pass %u: gave its partner back with the mark %d, not 30", k, pass, mark);
+            }
+            ++gave_back_[k];
+        }
+        hoppers_[k] = now;
+    }
+
+    void slide(uint8_t* rdram, uint32_t pass) {
+        const std::vector<uint32_t> found = objects_running(rdram, slider_script_at);
+        if (found.size() != 1) {
+            if (pass > 1) fail("slider: pass %u: not in the pool", pass);
+            return;
+        }
+        const uint32_t o = found[0];
+        const Slider now{s32_at(rdram, o + 0x14C), s32_at(rdram, o + 0x154), f32_at(rdram, o + 0xFC), f32_at(rdram, o + 0x100)};
+        const Slider was = slider_;
+        slider_trail_.saw(pass, now.state);
+        // Its place: home plus the displacement along its yaw.
+        const float off = std::hypot(f32_at(rdram, o + 0xA0) - f32_at(rdram, o + 0x164), f32_at(rdram, o + 0xA8) - f32_at(rdram, o + 0x16C));
+        if (std::fabs(off - std::fabs(now.out)) > 0.01f) {
+            fail("slider: pass %u: %.3f from home with the displacement %.3f", pass, double(off), double(now.out));
+        }
+        if (pass > 3 && was.state >= 0) {
+            ++slid_;
+            // Each frame adds the rate of the frame before, then the state changes the rate.
+            const float out = was.out + was.rate;
+            const bool reset = now.state == 0 && was.state != 0;
+            if (!reset && now.out != out) {
+                fail("slider: pass %u: the displacement went %.3f -> %.3f with the rate %.3f", pass, double(was.out),
+                     double(now.out), double(was.rate));
+            }
+            if (was.state == 0 && now.state == 1 && (was.timer <= slider_wait || now.rate != -8.0f)) {
+                fail("slider: pass %u: started out after %d frames at %.1f, not after %d at -8.0", pass, was.timer,
+                     double(now.rate), slider_wait);
+            }
+            if (was.state == 1) {
+                const float rate = was.rate + slider_gain;
+                const bool on = rate > 0.0f;
+                if (now.state != (on ? 2 : 1) || now.rate != (on ? 29.0f : rate)) {
+                    fail("slider: pass %u: in state 1 the rate %.2f became %.2f in state %d, not %.2f", pass,
+                         double(was.rate), double(now.rate), now.state, double(on ? 29.0f : rate));
+                }
+            }
+            if (was.state == 2) {
+                const bool arrived = (out == 250.0f || (250.0f - out) * (250.0f - was.out) < 0.0f) && was.rate > -8.0f && was.rate < 8.0f;
+                float a = out < 250.0f ? spring_below : spring_above;
+                if (a * was.rate < 0.0f) a *= spring_against;
+                if (arrived ? (now.state != 3 || now.rate != 0.0f) : (now.state != 2 || now.rate != was.rate + a)) {
+                    fail("slider: pass %u: at %.3f with the rate %.3f it went to state %d at %.3f, not %s", pass,
+                         double(out), double(was.rate), now.state, double(now.rate),
+                         arrived ? "resting (state 3) at 0" : touch::text("state 2 at %.3f", double(was.rate + a)).c_str());
+                }
+            }
+            if (was.state == 3) {
+                const bool back = was.timer > 30;
+                if (back && out < 0.0f ? (now.state != 0 || now.out != 0.0f || now.rate != 0.0f)
+                                       : (now.state != 3 || now.rate != (back ? -5.0f : 0.0f))) {
+                    fail("slider: pass %u: resting %d frames at %.3f it went to state %d at %.3f with %.3f", pass,
+                         was.timer, double(out), now.state, double(now.out), double(now.rate));
+                }
+            }
+        }
+        slider_ = now;
+    }
+
+    struct Slider {
+        int32_t state = -1, timer = 0;
+        float out = 0, rate = 0;
+    };
+    uint32_t candidate_script_ = 0, child_script_ = 0;
+    Hopper hoppers_[2];
+    uint32_t partners_[2] = {}, gave_back_[2] = {};
+    StateTrail trail_[2], slider_trail_;
+    std::map<uint32_t, int32_t> marks_;
+    Slider slider_;
+    uint32_t slid_ = 0;
+};
+
+Image hopper_image() {
+    pelbo::Level level;
+    level.data.push_back(touch::table());
+    const std::vector<uint32_t> none;
+    // The candidates' script is short: the object the holding hopper spawns (0x13004A78) starts
+    // eight words after it, in the runs of words that end a child after its first frame.
+    const std::vector<uint32_t> candidate{op(object::object_list, plain_list, 0), op(object::or_int, variable(0x8C), measured),
+                                          op(object::forever, 0, 0), op(object::native, 0, 0), candidate_loop,
+                                          op(object::forever_end, 0, 0)};
+    // The script lies once, with the first candidate; the others name its place.
+    for (const auto& place : candidate_places) {
+        pelbo::Extra c{level.extra.empty() ? candidate : std::vector<uint32_t>{}, {place[0], 0, place[1]}};
+        c.at = candidate_at;
+        level.extra.push_back(c);
+    }
+    pelbo::Extra hopper{behaviour(hopper_loop, hopper_animations_at, none), {hopper_places[0][0], 0, hopper_places[0][1]}};
+    hopper.at = hopper_script_at;
+    level.extra.push_back(hopper);
+    pelbo::Extra holding{behaviour(hopper_loop, hopper_animations_at, set_word(0x144, 1)),
+                         {hopper_places[1][0], 0, hopper_places[1][1]}};
+    holding.at = holding_hopper_script_at;
+    level.extra.push_back(holding);
+    pelbo::Extra slider{behaviour(slider_loop, hopper_animations_at, set_word(0xF4, uint32_t(slider_wait))),
+                        {slider_place[0], slider_place[1], slider_place[2]}};
+    slider.at = slider_script_at;
+    slider.yaw_degrees = 90;
+    level.extra.push_back(slider);
+    for (const auto& w : animations(hopper_animations_at, 10)) level.object_words.push_back(w);
+    level.data.push_back({0x80338B34, {f32_bits(search_bound), f32_bits(search_bound)}});
+    level.data.push_back({0x80338BB0, {f32_bits(slider_gain), f32_bits(spring_below), f32_bits(spring_above), f32_bits(spring_against)}});
+    level.data.push_back({0x80332AA4, {0x14191E23}}); // 20, 25, 30, 35 frames
+    return pelbo::image(level);
+}
+
+std::unique_ptr<SceneChecks> hopper_start(const std::filesystem::path&) { return std::make_unique<HopperChecks>(); }
+
+} // namespace
+
+const SceneEntry& thrower_scene() {
+    static const SceneEntry entry{"states-thrower", thrower_image, fn::func_8029D690, thrower_start, true};
+    return entry;
+}
+
+const SceneEntry& hopper_scene() {
+    static const SceneEntry entry{"states-hopper", hopper_image, fn::func_8029D690, hopper_start, true};
+    return entry;
+}
+
+} // namespace gvda::boot::states2
