@@ -36,6 +36,8 @@ constexpr uint8_t plain_list = 8;
 // Object flags: the transform from the place (0x01), the facing kept as the heading (0x08), the
 // distance (0x40) and the angle (0x2000) to Pelbo measured before the script's frame.
 constexpr uint16_t measured = 0x2049;
+// The gravity of the objects' physics, which the move after their states adds to their vertical speed.
+constexpr float gravity = -4.0f;
 
 // The objects of the pool that run the script at `offset` of segment 0x13, in pool order.
 std::vector<uint32_t> objects_running(uint8_t* rdram, uint32_t offset) {
@@ -126,7 +128,7 @@ constexpr int16_t thrower_place[3] = {2000, 0, 2100};
 // The image's constants: the distance beyond which it gives up (0x80338BC0), its shrinking step
 // (0x80338BC4) and the thrown object's rise per unit of distance (0x80338BE8).
 constexpr float give_up = 1500.0f, shrink = 0.05f, rise_per_unit = 0.1f;
-constexpr float buried = -200.0f, risen = 24.0f, gravity = -4.0f;
+constexpr float buried = -200.0f, risen = 24.0f;
 
 class ThrowerChecks : public SceneChecks {
 public:
@@ -364,6 +366,18 @@ constexpr int16_t slider_place[3] = {1000, 0, 2000};
 constexpr int32_t slider_wait = 20;
 constexpr float slider_gain = 0.5f, spring_below = 1.0f, spring_above = -1.0f, spring_against = 3.0f;
 
+// An object that squashes as it lands and bounces (func_803067E8, the states of 18.209): its
+// script starts it in state 1 (thrown down; state 0, where it flattens, is the one its spawner
+// leaves), 300 above the floor, its linked object itself, whose +0xF4 (1 from its script) its end
+// clears. Each landing counts one and starts the squash at -40.0, which gains 15.0 less the
+// image's factor times the count a frame, the squash amount following it by the image's rate; deep
+// enough it ends with a burst (state 3), high enough it springs up. The image's constants
+// (0x80338B88 on): the count's factor, the rate, the depth that ends it, the height that springs
+// it and the spring's factor.
+constexpr uint32_t bouncer_loop = 0x803067E8, bouncer_script_at = 0x5300;
+constexpr int16_t bouncer_place[3] = {2700, 300, 2200};
+constexpr float squash_factor = 4.0f, squash_rate = 0.01f, squash_end = -0.9f, squash_spring = 0.1f, spring_factor = 1.0f;
+
 class HopperChecks : public SceneChecks {
 public:
     void pass(uint8_t* rdram, uint32_t pass) override {
@@ -395,6 +409,7 @@ public:
             marks_[c] = mark;
         }
         slide(rdram, pass);
+        bounce(rdram, pass);
     }
     void finish(uint8_t*, uint32_t) override {
         for (size_t k = 0; k < 2; ++k) {
@@ -413,7 +428,13 @@ public:
         for (const auto& [from, to] : std::vector<std::pair<int32_t, int32_t>>{{0, 1}, {1, 2}, {2, 3}, {3, 0}}) {
             if (!slider_trail_.has(from, to)) fail("slider: never went from state %d to state %d (%s)", from, to, slider_trail_.text().c_str());
         }
-        note("hopper: partners given back %u and %u times, slider checked in %u passes", gave_back_[0], gave_back_[1], slid_);
+        note("bouncer: states %s", bouncer_trail_.text().c_str());
+        if (landings_ != 3 || !bouncer_trail_.has(2, 3) || !burst_) {
+            fail("bouncer: %u landings, %s, not three and a burst (%s)", landings_, burst_ ? "ended" : "never ended",
+                 bouncer_trail_.text().c_str());
+        }
+        note("hopper: partners given back %u and %u times, slider checked in %u passes, the bouncer in %u", gave_back_[0],
+             gave_back_[1], slid_, bounced_);
     }
 
 private:
@@ -584,6 +605,77 @@ private:
     std::map<uint32_t, int32_t> marks_;
     Slider slider_;
     uint32_t slid_ = 0;
+
+    struct Bouncer {
+        int32_t state = -1, landed = 0;
+        uint32_t contact = 0;
+        float squash = 0, rate = 0, count = 0;
+    };
+    void bounce(uint8_t* rdram, uint32_t pass) {
+        if (bouncer_ == 0) {
+            const std::vector<uint32_t> found = objects_running(rdram, bouncer_script_at);
+            if (found.empty()) return;
+            bouncer_ = found[0];
+        }
+        const uint32_t o = bouncer_;
+        if (burst_) return;
+        if (rec::object::active::load(rdram, o) == 0) {
+            // Its end: the linked object's word cleared, from state 3.
+            burst_ = true;
+            if (was_.state != 3 || s32_at(rdram, o + 0xF4) != 0) {
+                fail("bouncer: pass %u: left the pool from state %d with its link's +0xF4 %d, not from 3 with 0", pass,
+                     was_.state, s32_at(rdram, o + 0xF4));
+            }
+            return;
+        }
+        const Bouncer now{s32_at(rdram, o + 0x14C), s32_at(rdram, o + 0x100), load_u32(rdram, o + 0xEC),
+                          f32_at(rdram, o + 0xF8), f32_at(rdram, o + 0xFC), f32_at(rdram, o + 0x104)};
+        bouncer_trail_.saw(pass, now.state);
+        const Bouncer was = was_;
+        // Its first frame throws it down (state 1 into 2; the move is state 2's).
+        if (was.state == -1 && (now.state != 2 || f32_at(rdram, o + 0xB0) != -40.0f)) {
+            fail("bouncer: pass %u: thrown into state %d at %.1f, not state 2 at -40.0", pass, now.state,
+                 double(f32_at(rdram, o + 0xB0)));
+        }
+        if (was.state == 2) {
+            ++bounced_;
+            // The state reads the contact the move of the frame before left.
+            Bouncer want = was;
+            int32_t state = 2;
+            if ((was.contact & 0x8) != 0) {
+                state = 3;
+            } else if ((was.contact & 0x3) != 0) {
+                if (was.landed == 0) want.landed = 1, want.count = was.count + 1.0f, want.rate = -40.0f, ++landings_;
+                want.rate += 15.0f - squash_factor * want.count;
+                want.squash += squash_rate * want.rate;
+                if (squash_end > want.squash) state = 3;
+            } else {
+                want.squash = was.squash > 0.0f ? std::max(was.squash - 0.008f, 0.0f) : std::min(was.squash + 0.008f, 0.0f);
+                want.landed = 0;
+            }
+            if (now.state != state || now.squash != want.squash || now.rate != want.rate || now.count != want.count ||
+                now.landed != want.landed) {
+                fail("bouncer: pass %u: from the squash %.4f (rate %.2f, %.0f landings, contact 0x%X) it went to %.4f "
+                     "(%.2f, %.0f) in state %d, not %.4f (%.2f, %.0f) in state %d",
+                     pass, double(was.squash), double(was.rate), double(was.count), was.contact, double(now.squash),
+                     double(now.rate), double(now.count), now.state, double(want.squash), double(want.rate),
+                     double(want.count), state);
+            }
+            // Its scale shows the squash: y grows by it, x and z shrink by it (four times after the third landing).
+            const float sy = f32_at(rdram, o + 0x30), sx = f32_at(rdram, o + 0x2C), sz = f32_at(rdram, o + 0x34);
+            const float across = 1.0f - (now.count == 3.0f ? now.squash * 4.0f : now.squash);
+            if (sy != now.squash + 1.0f || sx != across || sz != across) {
+                fail("bouncer: pass %u: the squash %.4f scaled it %.4f %.4f %.4f, not %.4f %.4f %.4f", pass,
+                     double(now.squash), double(sx), double(sy), double(sz), double(across), double(now.squash + 1.0f),
+                     double(across));
+            }
+        }
+        was_ = now;
+    }
+    uint32_t bouncer_ = 0, landings_ = 0, bounced_ = 0;
+    bool burst_ = false;
+    Bouncer was_;
+    StateTrail bouncer_trail_;
 };
 
 Image hopper_image() {
@@ -617,6 +709,12 @@ Image hopper_image() {
     level.data.push_back({0x80338B34, {f32_bits(search_bound), f32_bits(search_bound)}});
     level.data.push_back({0x80338BB0, {f32_bits(slider_gain), f32_bits(spring_below), f32_bits(spring_above), f32_bits(spring_against)}});
     level.data.push_back({0x80332AA4, {0x14191E23}}); // 20, 25, 30, 35 frames
+    pelbo::Extra bouncer{behaviour(bouncer_loop, hopper_animations_at, joined({set_word(0xF4, 1), set_word(0x14C, 1)})),
+                         {bouncer_place[0], bouncer_place[1], bouncer_place[2]}};
+    bouncer.at = bouncer_script_at;
+    level.extra.push_back(bouncer);
+    level.data.push_back({0x80338B88, {f32_bits(squash_factor), f32_bits(squash_rate), f32_bits(squash_end),
+                                       f32_bits(squash_spring), f32_bits(spring_factor)}});
     return pelbo::image(level);
 }
 
