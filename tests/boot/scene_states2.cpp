@@ -720,10 +720,193 @@ Image hopper_image() {
 
 std::unique_ptr<SceneChecks> hopper_start(const std::filesystem::path&) { return std::make_unique<HopperChecks>(); }
 
+// --- the wanderer --------------------------------------------------------------------------------
+
+// The guard of func_802FD7F8 in its sub-state 1 (+0xF8, from its script: the wandering kind,
+// func_802FC510 with the states of 18.123), its speed factor +0xF4 1.0. It idles until its
+// animation 7 ends (state 0), wanders off (state 1: speeding up to 3.0, a pause on animation 9,
+// slowing down to state 0), heading for Pelbo while he is beyond the image's distance, and flees
+// when he is within 300 and in front of it (state 2: turned away by at most 1024 a frame, up to
+// 17.0), until, after 30 frames and with him beyond 800, it has stopped. Its interaction
+// description and response tables are the image's (0x80332840, 0x80332850, 0x80332858): the
+// test's give it the attack kind and answer a punch with the squash (code 3: state 102, its y
+// scale squashed toward the image's factor of its size; after 15 frames it is defeated). Pelbo
+// waits for it to come, then runs after it and punches it from behind.
+constexpr uint32_t guard_loop = 0x802FD7F8, wanderer_script_at = 0x5000, wanderer_animations_at = 0x6000;
+constexpr int16_t wanderer_place[3] = {2000, 0, 1700};
+// The image's constants: the walk's speed step (0x803389FC), the distance beyond which it heads
+// for Pelbo (0x80338A00), the one beyond which a fleeing guard turns back (0x80338A04), the slide's
+// step (0x80338A08), the size above which it bursts (0x80338A0C), the size above which it reacts
+// by its state (0x80338A10); the squash's target and step factors (0x803389DC, 0x803389E0) and the
+// home radius's two far distances (0x803389E4, 0x803389E8).
+constexpr float walk_step = 0.5f, heads_for = 3000.0f, turns_back = 30000.0f, slide_step = 1.0f, bursts_above = 100.0f,
+                reacts_above = 0.5f;
+constexpr float squash_target = 0.4f, squash_step = 0.05f, far_away = 20000.0f;
+constexpr uint32_t squashed = 102;
+
+class WandererChecks : public touch::Checks {
+public:
+    WandererChecks() : Checks("states-wanderer", {touch::kind::attack}) {}
+
+protected:
+    void touched(uint8_t*, const touch::Dispatch& d) override {
+        if (d.mask == touch::kind::attack && (d.thing_after.u32(0x134) & 0xFFFFFFF8u) == 0xC000 && hit_ == 0) {
+            hit_ = d.pass;
+            note("states-wanderer: pass %u: Pelbo's attack hits the guard (status 0x%X)", d.pass, d.thing_after.u32(0x134));
+        }
+    }
+    void step(uint8_t* rdram, uint32_t pass) override {
+        const std::vector<uint32_t> found = objects_running(rdram, wanderer_script_at);
+        if (found.empty()) {
+            if (pass > 1 && !defeated_) {
+                defeated_ = true;
+                if (was_.state != int32_t(squashed)) report("the guard left the pool from state %d, not squashed", was_.state);
+                else note("states-wanderer: pass %u: the squashed guard is defeated", pass);
+            }
+            return;
+        }
+        const uint32_t o = found[0];
+        const Guard now = Guard::read(rdram, o);
+        const Guard& was = was_;
+        trail_.saw(pass, now.state);
+        if (was.state >= 0) held_to_text(pass, was, now);
+        was_ = now;
+    }
+    void done(uint8_t*, uint32_t) override {
+        note("states-wanderer: states %s", trail_.text().c_str());
+        const std::pair<int32_t, int32_t> steps[] = {{0, 1}, {1, 0}, {2, 0}};
+        for (const auto& [from, to] : steps) {
+            if (!trail_.has(from, to)) report("the guard never went from state %d to state %d (%s)", from, to, trail_.text().c_str());
+        }
+        if (!trail_.has(0, 2) && !trail_.has(1, 2)) report("the guard never fled (%s)", trail_.text().c_str());
+        for (int32_t sub = 0; sub < 3; ++sub) {
+            if (subs_[sub] == 0) report("the guard's walk never ran its sub-state %d", sub);
+        }
+        if (hit_ == 0 || !defeated_) report("Pelbo's punch never squashed and defeated the guard");
+        note("states-wanderer: walk sub-states %u %u %u, %u fleeing passes, %u squashed passes", subs_[0], subs_[1], subs_[2],
+             fled_, squashed_);
+    }
+
+private:
+    struct Guard {
+        int32_t state = -1, sub = 0, timer = 0, heading = 0, target = 0, pause = 0;
+        float speed = 0, distance = 0, near = 0, scale_y = 0;
+        int32_t angle = 0, toward = 0;
+        static Guard read(uint8_t* rdram, uint32_t o) {
+            return {s32_at(rdram, o + 0x14C), s32_at(rdram, o + 0x150), s32_at(rdram, o + 0x154), s32_at(rdram, o + 0xC8),
+                    s32_at(rdram, o + 0xFC),  int16_t(load_u16(rdram, o + 0x1AC)), f32_at(rdram, o + 0xB8),
+                    f32_at(rdram, o + 0x15C), f32_at(rdram, o + 0x108), f32_at(rdram, o + 0x30), s32_at(rdram, o + 0x10C),
+                    s32_at(rdram, o + 0x160)};
+        }
+    };
+    static int32_t gap(int32_t a, int32_t b) { return std::abs(int32_t(int16_t(a - b))); }
+    // The move after the state takes the speed back from the velocity it set: a rounding off.
+    static bool near(float a, float b) { return std::fabs(a - b) < 1e-4f; }
+
+    void held_to_text(uint32_t pass, const Guard& was, const Guard& now) {
+        // Idle: standing; on its animation's end a wander target an eighth turn to a side.
+        if (was.state == 0 && now.state == 0 && now.speed != 0.0f) report("the idle guard moves at %.3f", double(now.speed));
+        if (was.state == 0 && now.state == 1 && gap(now.target, now.heading) != 0x2000) {
+            report("the guard wanders off toward 0x%X from its heading 0x%X, not an eighth turn aside", unsigned(now.target),
+                   unsigned(now.heading));
+        }
+        // Fleeing: Pelbo within 300 and in front of it.
+        if ((was.state == 0 || was.state == 1) && now.state == 2 && (now.near >= 300.0f || gap(now.angle, now.heading) > 0x2FFF)) {
+            report("the guard fled with Pelbo %.1f away at 0x%X to its heading 0x%X, not within 300 and in front",
+                   double(now.near), unsigned(now.angle), unsigned(now.heading));
+        }
+        if (now.state == 1) {
+            if (now.sub >= 0 && now.sub < 3) ++subs_[now.sub];
+            // Sub-state 0 speeds up to 3.0 by the image's step; sub-state 1 counts its pause down.
+            if (was.state == 1 && was.sub == 0 && now.sub == 0 && !near(now.speed, std::min(was.speed + walk_step, 3.0f))) {
+                report("pass %u: the walking guard's speed went %.9g -> %.9g, not toward 3.0 by %.1f", pass,
+                       double(was.speed), double(now.speed), double(walk_step));
+            }
+            if (was.state == 1 && was.sub == 0 && now.sub == 1 && (now.pause < 30 || now.pause >= 130)) {
+                report("pass %u: the guard's pause is %d frames, not 30 to 129", pass, now.pause);
+            }
+            if (was.sub == 1 && now.sub == 1 && was.pause > 0 && now.pause != was.pause - 1) {
+                report("pass %u: the guard's pause went %d -> %d", pass, was.pause, now.pause);
+            }
+        }
+        if (was.state == 2 && now.state == 2) {
+            ++fled_;
+            // Away from Pelbo: the heading turns toward the way from him by at most 1024, the speed up to 17.0
+            // (until, after 30 frames with him beyond 800, it slows down to a stop).
+            if (was.timer <= 30 || now.distance <= 800.0f) {
+                const int32_t away = now.angle + 0x8000;
+                const int32_t before = gap(away, was.heading), after = gap(away, now.heading);
+                if (after != std::max(before - 1024, 0)) {
+                    report("pass %u: the fleeing guard turned from 0x%X to 0x%X away from Pelbo (0x%X), not by at most 1024",
+                           pass, unsigned(was.heading), unsigned(now.heading), unsigned(away & 0xFFFF));
+                }
+                if (!near(now.speed, std::min(was.speed + 1.0f, 17.0f))) {
+                    report("pass %u: the fleeing guard's speed went %.9g -> %.9g, not toward 17.0 by 1.0", pass,
+                           double(was.speed), double(now.speed));
+                }
+            }
+        }
+        if (was.state == 2 && now.state == 0 && (was.timer <= 30 || was.distance <= 800.0f || now.speed != 0.0f)) {
+            report("pass %u: the guard stopped fleeing after %d frames with Pelbo %.1f away at %.3f, not after 30, beyond "
+                   "800 and stopped",
+                   pass, was.timer, double(was.distance), double(now.speed));
+        }
+        // Squashed: its y scale toward the target by the step, then defeated after 15 frames.
+        if (now.state == int32_t(squashed)) {
+            ++squashed_;
+            const float r = 1.5f, target = squash_target * r, step = squash_step * r;
+            if (was.state == int32_t(squashed)) {
+                const float want = std::max(was.scale_y - step, target);
+                if (now.scale_y != want || now.speed != 0.0f) {
+                    report("pass %u: the squashed guard's y scale went %.3f -> %.3f at %.3f, not %.3f and stopped", pass,
+                           double(was.scale_y), double(now.scale_y), double(now.speed), double(want));
+                }
+            }
+        }
+    }
+
+    Guard was_;
+    StateTrail trail_;
+    uint32_t subs_[3] = {}, fled_ = 0, squashed_ = 0, hit_ = 0;
+    bool defeated_ = false;
+};
+
+Image wanderer_image() {
+    pelbo::Level level;
+    level.data.push_back(touch::table());
+    std::vector<uint32_t> script = behaviour(guard_loop, wanderer_animations_at,
+                                             joined({set_word(0xF8, 1), set_float(0xF4, 1.0f)}));
+    script[0] = op(object::object_list, 2, 0); // the overlap pass tests Pelbo against it
+    pelbo::Extra guard{script, {wanderer_place[0], wanderer_place[1], wanderer_place[2]}};
+    guard.at = wanderer_script_at;
+    guard.yaw_degrees = 180;
+    level.extra.push_back(guard);
+    for (const auto& w : animations(wanderer_animations_at, 12)) level.object_words.push_back(w);
+    // The description: kind, down offset, damage, hits, pieces; hit cylinder; hurt cylinder. The
+    // responses by attack code 1-6: the punch's squash, nothing for the others.
+    level.data.push_back({0x80332840, {touch::kind::attack, 0x00010000u, 72u << 16 | 50u, 42u << 16 | 40u}});
+    level.data.push_back({0x80332850, {0x03000000, 0x0000'0000, 0x03000000, 0x0000'0000}});
+    level.data.push_back({0x803389DC, {f32_bits(squash_target), f32_bits(squash_step), f32_bits(far_away), f32_bits(far_away)}});
+    level.data.push_back({0x803389FC, {f32_bits(walk_step), f32_bits(heads_for), f32_bits(turns_back), f32_bits(slide_step),
+                                       f32_bits(bursts_above), f32_bits(reacts_above)}});
+    return pelbo::image(level);
+}
+
+std::unique_ptr<SceneChecks> wanderer_start(const std::filesystem::path&) {
+    auto made = std::make_unique<WandererChecks>();
+    made->install();
+    return made;
+}
+
 } // namespace
 
 const SceneEntry& thrower_scene() {
     static const SceneEntry entry{"states-thrower", thrower_image, fn::func_8029D690, thrower_start, true};
+    return entry;
+}
+
+const SceneEntry& wanderer_scene() {
+    static const SceneEntry entry{"states-wanderer", wanderer_image, fn::func_8029D690, wanderer_start};
     return entry;
 }
 

@@ -13,5 +13,7 @@ const SceneEntry& thrower_scene();
 /// Objects that claim a free partner from a chain of candidates, hop and give it back; an object
 /// that slides out to 250 and back.
 const SceneEntry& hopper_scene();
+/// A guard that idles, wanders, flees from Pelbo and is squashed by his punch.
+const SceneEntry& wanderer_scene();
 
 } // namespace gvda::boot::states2
