@@ -51,6 +51,19 @@ std::vector<uint32_t> objects_running(uint8_t* rdram, uint32_t offset) {
     return found;
 }
 
+// Whether `a` comes before `b` in the object list they share (the order the object pass runs them
+// in): the list's head record (104 bytes an entry from the word at 0x803610E8) links its objects
+// through +0x60.
+bool runs_before(uint8_t* rdram, uint32_t a, uint32_t b) {
+    const uint32_t head = load_u32(rdram, 0x803610E8) + 104 * uint32_t(plain_list);
+    uint32_t o = load_u32(rdram, head + 0x60);
+    for (uint32_t n = 0; n < rec::object::pool_count && o != head && o != 0; ++n, o = load_u32(rdram, o + 0x60)) {
+        if (o == a) return true;
+        if (o == b) return false;
+    }
+    return false;
+}
+
 // An animation table of the test's at `at`: `count` entries, each its own animation of frames 0
 // to 20 (flags 0: it holds its last frame), the records after the table. The routines select their
 // animations by number and wait for a frame or the end of each, so each entry starts anew.
@@ -528,8 +541,11 @@ private:
             if (now.state != 0 && now.state != 1 && now.state != 7) {
                 fail("hopper %zu: pass %u: landed into state %d, not searching", k, pass, now.state);
             }
-            if (mark != 30 && mark != 29 && now.partner == was.partner) {
-                fail("hopper %zu: pass %u: gave its partner back with the mark %d, not 30", k, pass, mark);
+            // The partner's own step, when it runs after the hopper's in the frame, has counted it once.
+            const int32_t want = q != 0 && runs_before(rdram, h, q) ? 29 : 30;
+            if (mark != want) {
+                fail("hopper %zu: pass %u: gave its partner back with the mark %d, not 30%s", k, pass, mark,
+                     want == 29 ? " counted once by its step (29)" : "");
             }
             ++gave_back_[k];
         }
