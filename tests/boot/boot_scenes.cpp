@@ -85,7 +85,7 @@ const SceneEntry* find_scene(const std::string& name) {
         &play::platform_scene(), &play::enemy_scene(), &play::launcher_scene(),
         &play::pause_scene(),    &play::second_level_scene(), &play::level_objects_scene(),
         &level_commands::level_commands_scene(), &states2::thrower_scene(), &states2::hopper_scene(),
-        &states2::wanderer_scene()};
+        &states2::wanderer_scene(), &states2::tethered_scene()};
     for (const SceneEntry* scene : scenes) {
         if (name == scene->name) return scene;
     }

@@ -67,11 +67,11 @@ bool runs_before(uint8_t* rdram, uint32_t a, uint32_t b) {
 // An animation table of the test's at `at`: `count` entries, each its own animation of frames 0
 // to 20 (flags 0: it holds its last frame), the records after the table. The routines select their
 // animations by number and wait for a frame or the end of each, so each entry starts anew.
-std::vector<pelbo::ObjectWords> animations(uint32_t at, uint32_t count) {
+std::vector<pelbo::ObjectWords> animations(uint32_t at, uint32_t count, uint32_t flags = 0) {
     pelbo::ObjectWords table{at, {}}, records{at + 4 * count, {}};
     for (uint32_t i = 0; i < count; ++i) {
         table.words.push_back(in_objects(records.at + 20 * i));
-        for (uint32_t w : {0u, 0u, 20u << 16, 0u, 0u}) records.words.push_back(w);
+        for (uint32_t w : {flags << 16, 0u, 20u << 16, 0u, 0u}) records.words.push_back(w);
     }
     return {table, records};
 }
@@ -914,6 +914,135 @@ std::unique_ptr<SceneChecks> wanderer_start(const std::filesystem::path&) {
     return made;
 }
 
+// --- the tethered object --------------------------------------------------------------------------
+
+// The object tied to an anchor by a chain of five points (func_80300E40: its set-up of 18.207 and
+// the states of 18.140). Once Pelbo is nearer than the image's distance it takes its chain's 100
+// bytes from the pool and spawns its anchor and four links (script 0x130047E4, the test's: they
+// stay), then (state 1) its chain keeps it within five link units of the anchor: it watches Pelbo
+// (turning to him on the ground, hopping while he is more than an eighth turn aside) and after
+// more than 40 frames facing him lunges (the link unit 180.0, 140.0 ahead) until the chain is taut,
+// shakes and watches again; its link unit grows back toward 150.0 by 4.0 a frame. Pelbo walking
+// beyond 4000 ends it (state 2: the chain back to the pool, state 0), and it waits while he stays
+// beyond its set-up distance.
+constexpr uint32_t tethered_loop = 0x80300E40, link_at = 0x47E4, tethered_script_at = 0x5000, tethered_animations_at = 0x6000;
+constexpr int16_t tethered_place[3] = {3200, 0, -700};
+constexpr float set_up_within = 3000.0f; // 0x80338A8C, the image's
+
+class TetheredChecks : public SceneChecks {
+public:
+    void pass(uint8_t* rdram, uint32_t pass) override {
+        const std::vector<uint32_t> found = objects_running(rdram, tethered_script_at);
+        if (found.size() != 1) {
+            if (pass > 1) fail("tethered: pass %u: %zu tethered objects in the pool, not 1", pass, found.size());
+            return;
+        }
+        const uint32_t o = found[0];
+        const int32_t state = s32_at(rdram, o + 0x14C), sub = s32_at(rdram, o + 0x150);
+        const float unit = f32_at(rdram, o + 0xF8), reach = f32_at(rdram, o + 0x100), distance = f32_at(rdram, o + 0x15C);
+        const float speed = f32_at(rdram, o + 0xB8);
+        trail_.saw(pass, state);
+        sub_trail_.saw(pass, state == 1 ? sub : -1);
+        if (was_state_ == 0 && state == 1) {
+            // Set up: its chain from the pool, its anchor spawned at its home.
+            const uint32_t anchor = load_u32(rdram, o + 0x68), chain = load_u32(rdram, o + 0xF4);
+            if (distance >= set_up_within || anchor == 0 || chain == 0 || objects_running(rdram, link_at).size() < 5) {
+                fail("tethered: pass %u: set up with Pelbo %.1f away, the anchor 0x%08X, the chain 0x%08X and %zu links, "
+                     "not within %.1f with the anchor and four links",
+                     pass, double(distance), anchor, chain, objects_running(rdram, link_at).size(), double(set_up_within));
+            }
+            ++set_ups_;
+        }
+        if (state == 1 && was_state_ == 1) {
+            const uint32_t anchor = load_u32(rdram, o + 0x68), chain = load_u32(rdram, o + 0xF4);
+            // The chain's first point is the object less its anchor, at most five link units long.
+            const float dx = f32_at(rdram, o + 0xA0) - f32_at(rdram, anchor + 0xA0);
+            const float dy = f32_at(rdram, o + 0xA4) - f32_at(rdram, anchor + 0xA4);
+            const float dz = f32_at(rdram, o + 0xA8) - f32_at(rdram, anchor + 0xA8);
+            const float px = f32_at(rdram, chain), py = f32_at(rdram, chain + 4), pz = f32_at(rdram, chain + 8);
+            if (std::fabs(px - dx) > 0.01f || std::fabs(py - dy) > 0.01f || std::fabs(pz - dz) > 0.01f ||
+                reach > 5.0f * unit + 0.01f) {
+                fail("tethered: pass %u: the chain's first point %.2f %.2f %.2f (reach %.2f) for the object %.2f %.2f %.2f "
+                     "from its anchor, not the same within %.2f",
+                     pass, double(px), double(py), double(pz), double(reach), double(dx), double(dy), double(dz),
+                     double(5.0f * unit));
+            }
+            // The other points: none below the anchor, point i within 5 - i link units.
+            for (uint32_t i = 1; i < 5; ++i) {
+                const uint32_t n = chain + 20 * i;
+                const float x = f32_at(rdram, n), y = f32_at(rdram, n + 4), z = f32_at(rdram, n + 8);
+                const float length = std::sqrt(x * x + y * y + z * z);
+                if (y < 0.0f || length > unit * float(5 - i) + 0.01f) {
+                    fail("tethered: pass %u: the chain's point %u at %.2f %.2f %.2f, %.2f from the anchor, not above it "
+                         "within %.2f",
+                         pass, i, double(x), double(y), double(z), double(length), double(unit * float(5 - i)));
+                }
+            }
+            // Watching, the link unit grows back toward 150.0 by 4.0.
+            if (was_sub_ == 0 && sub == 0 && unit != (was_unit_ < 150.0f ? std::min(was_unit_ + 4.0f, 150.0f)
+                                                                          : std::max(was_unit_ - 4.0f, 150.0f))) {
+                fail("tethered: pass %u: watching, the link unit went %.2f -> %.2f, not toward 150.0 by 4.0", pass,
+                     double(was_unit_), double(unit));
+            }
+            if (was_sub_ == 0 && sub == 1) {
+                ++lunges_;
+                if (was_timer_ <= 40 || unit != 180.0f || speed != 140.0f) {
+                    fail("tethered: pass %u: lunged after %d frames with the link unit %.2f at %.2f, not after 40 at 180.0 "
+                         "and 140.0",
+                         pass, was_timer_, double(unit), double(speed));
+                }
+            }
+            // The lunge reads the chain's tautness the step after the frame before left.
+            if (sub == 1 && was_sub_ == 1 && was_speed_ != 0.0f && was_taut_ == 1 && speed != 0.0f) {
+                fail("tethered: pass %u: the lunge's chain is taut but it flies on at %.2f", pass, double(speed));
+            }
+        }
+        if (was_state_ == 1 && state == 2 && distance <= 4000.0f) {
+            fail("tethered: pass %u: ended with Pelbo %.1f away, not beyond 4000", pass, double(distance));
+        }
+        if (was_state_ == 2 && state != 0) fail("tethered: pass %u: state 2 went to %d, not 0", pass, state);
+        // Ended, it waits in state 0 while Pelbo is beyond its set-up distance.
+        if (was_state_ == 0 && state == 0 && pass > 1) {
+            if (distance < set_up_within) fail("tethered: pass %u: not set up with Pelbo %.1f away", pass, double(distance));
+            ++far_passes_;
+        }
+        was_state_ = state, was_sub_ = sub, was_unit_ = unit, was_timer_ = s32_at(rdram, o + 0x154), was_speed_ = speed;
+        was_taut_ = load_u32(rdram, o + 0x108);
+    }
+    void finish(uint8_t*, uint32_t) override {
+        note("tethered: states %s; sub-states %s", trail_.text().c_str(), sub_trail_.text().c_str());
+        if (set_ups_ != 1 || !trail_.has(1, 2) || !trail_.has(2, 0) || far_passes_ == 0) {
+            fail("tethered: it was set up %u times and waited %u passes with Pelbo far, not set up once, ended and "
+                 "waiting (%s)",
+                 set_ups_, far_passes_, trail_.text().c_str());
+        }
+        if (lunges_ == 0 || !sub_trail_.has(1, 0)) fail("tethered: it lunged %u times, not once and back (%s)", lunges_, sub_trail_.text().c_str());
+    }
+
+private:
+    StateTrail trail_, sub_trail_;
+    int32_t was_state_ = 0, was_sub_ = 0, was_timer_ = 0; // objects start in state 0
+    float was_unit_ = 0, was_speed_ = 0;
+    uint32_t was_taut_ = 0, set_ups_ = 0, lunges_ = 0, far_passes_ = 0;
+};
+
+Image tethered_image() {
+    pelbo::Level level;
+    level.data.push_back(touch::table());
+    // Its script starts its animation 0 (a looping one), whose frame 0 its watch waits for.
+    pelbo::Extra tethered{behaviour(tethered_loop, tethered_animations_at, {op(object::animation, 0, 0)}),
+                          {tethered_place[0], tethered_place[1], tethered_place[2]}};
+    tethered.at = tethered_script_at;
+    level.extra.push_back(tethered);
+    for (const auto& w : animations(tethered_animations_at, 2)) level.object_words.push_back(w);
+    level.object_words.push_back({link_at, {op(object::object_list, plain_list, 0), op(object::forever, 0, 0),
+                                            op(object::forever_end, 0, 0)}});
+    level.data.push_back({0x80338A8C, {f32_bits(set_up_within)}});
+    return pelbo::image(level);
+}
+
+std::unique_ptr<SceneChecks> tethered_start(const std::filesystem::path&) { return std::make_unique<TetheredChecks>(); }
+
 } // namespace
 
 const SceneEntry& thrower_scene() {
@@ -923,6 +1052,11 @@ const SceneEntry& thrower_scene() {
 
 const SceneEntry& wanderer_scene() {
     static const SceneEntry entry{"states-wanderer", wanderer_image, fn::func_8029D690, wanderer_start};
+    return entry;
+}
+
+const SceneEntry& tethered_scene() {
+    static const SceneEntry entry{"states-tethered", tethered_image, fn::func_8029D690, tethered_start, true};
     return entry;
 }
 

@@ -13,6 +13,8 @@ const SceneEntry& thrower_scene();
 /// Objects that claim a free partner from a chain of candidates, hop and give it back; an object
 /// that slides out to 250 and back.
 const SceneEntry& hopper_scene();
+/// An object tied to an anchor by a chain that watches Pelbo and lunges at him.
+const SceneEntry& tethered_scene();
 /// A guard that idles, wanders, flees from Pelbo and is squashed by his punch.
 const SceneEntry& wanderer_scene();
 
