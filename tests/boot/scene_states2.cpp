@@ -785,7 +785,7 @@ protected:
         const Guard now = Guard::read(rdram, o);
         const Guard& was = was_;
         trail_.saw(pass, now.state);
-        if (was.state >= 0) held_to_text(pass, was, now);
+        if (was.state >= 0) held_to_text(was, now);
         was_ = now;
     }
     void done(uint8_t*, uint32_t) override {
@@ -819,7 +819,7 @@ private:
     // The move after the state takes the speed back from the velocity it set: a rounding off.
     static bool near(float a, float b) { return std::fabs(a - b) < 1e-4f; }
 
-    void held_to_text(uint32_t pass, const Guard& was, const Guard& now) {
+    void held_to_text(const Guard& was, const Guard& now) {
         // Idle: standing; on its animation's end a wander target an eighth turn to a side.
         if (was.state == 0 && now.state == 0 && now.speed != 0.0f) report("the idle guard moves at %.3f", double(now.speed));
         if (was.state == 0 && now.state == 1 && gap(now.target, now.heading) != 0x2000) {
@@ -835,14 +835,13 @@ private:
             if (now.sub >= 0 && now.sub < 3) ++subs_[now.sub];
             // Sub-state 0 speeds up to 3.0 by the image's step; sub-state 1 counts its pause down.
             if (was.state == 1 && was.sub == 0 && now.sub == 0 && !near(now.speed, std::min(was.speed + walk_step, 3.0f))) {
-                report("pass %u: the walking guard's speed went %.9g -> %.9g, not toward 3.0 by %.1f", pass,
-                       double(was.speed), double(now.speed), double(walk_step));
+                report("the walking guard's speed went %.9g -> %.9g, not toward 3.0 by %.1f", double(was.speed), double(now.speed), double(walk_step));
             }
             if (was.state == 1 && was.sub == 0 && now.sub == 1 && (now.pause < 30 || now.pause >= 130)) {
-                report("pass %u: the guard's pause is %d frames, not 30 to 129", pass, now.pause);
+                report("the guard's pause is %d frames, not 30 to 129", now.pause);
             }
             if (was.sub == 1 && now.sub == 1 && was.pause > 0 && now.pause != was.pause - 1) {
-                report("pass %u: the guard's pause went %d -> %d", pass, was.pause, now.pause);
+                report("the guard's pause went %d -> %d", was.pause, now.pause);
             }
         }
         if (was.state == 2 && now.state == 2) {
@@ -853,19 +852,16 @@ private:
                 const int32_t away = now.angle + 0x8000;
                 const int32_t before = gap(away, was.heading), after = gap(away, now.heading);
                 if (after != std::max(before - 1024, 0)) {
-                    report("pass %u: the fleeing guard turned from 0x%X to 0x%X away from Pelbo (0x%X), not by at most 1024",
-                           pass, unsigned(was.heading), unsigned(now.heading), unsigned(away & 0xFFFF));
+                    report("the fleeing guard turned from 0x%X to 0x%X away from Pelbo (0x%X), not by at most 1024", unsigned(was.heading), unsigned(now.heading), unsigned(away & 0xFFFF));
                 }
                 if (!near(now.speed, std::min(was.speed + 1.0f, 17.0f))) {
-                    report("pass %u: the fleeing guard's speed went %.9g -> %.9g, not toward 17.0 by 1.0", pass,
-                           double(was.speed), double(now.speed));
+                    report("the fleeing guard's speed went %.9g -> %.9g, not toward 17.0 by 1.0", double(was.speed), double(now.speed));
                 }
             }
         }
         if (was.state == 2 && now.state == 0 && (was.timer <= 30 || was.distance <= 800.0f || now.speed != 0.0f)) {
-            report("pass %u: the guard stopped fleeing after %d frames with Pelbo %.1f away at %.3f, not after 30, beyond "
-                   "800 and stopped",
-                   pass, was.timer, double(was.distance), double(now.speed));
+            report("the guard stopped fleeing after %d frames with Pelbo %.1f away at %.3f, not after 30, beyond "
+                   "800 and stopped", was.timer, double(was.distance), double(now.speed));
         }
         // Squashed: its y scale toward the target by the step, then defeated after 15 frames.
         if (now.state == int32_t(squashed)) {
@@ -874,8 +870,7 @@ private:
             if (was.state == int32_t(squashed)) {
                 const float want = std::max(was.scale_y - step, target);
                 if (now.scale_y != want || now.speed != 0.0f) {
-                    report("pass %u: the squashed guard's y scale went %.3f -> %.3f at %.3f, not %.3f and stopped", pass,
-                           double(was.scale_y), double(now.scale_y), double(now.speed), double(want));
+                    report("the squashed guard's y scale went %.3f -> %.3f at %.3f, not %.3f and stopped", double(was.scale_y), double(now.scale_y), double(now.speed), double(want));
                 }
             }
         }
