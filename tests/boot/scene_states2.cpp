@@ -125,6 +125,19 @@ private:
     std::vector<std::pair<uint32_t, int32_t>> trail_;
 };
 
+// Checks of scenes whose objects each run a script of their own.
+class StatesChecks : public SceneChecks {
+protected:
+    // The one object of the pool that runs the script at `offset`, or 0; from the second pass a
+    // count other than one fails, named by `what`.
+    uint32_t only(uint8_t* rdram, uint32_t pass, uint32_t offset, const char* what) {
+        const std::vector<uint32_t> found = objects_running(rdram, offset);
+        if (found.size() == 1) return found[0];
+        if (pass > 1) fail("%s: pass %u: %zu such objects in the pool, not 1", what, pass, found.size());
+        return 0;
+    }
+};
+
 // --- the thrower ---------------------------------------------------------------------------------
 
 // The object that rises from the ground (func_80308D6C, the states of 18.211) and the object it
@@ -143,15 +156,11 @@ constexpr int16_t thrower_place[3] = {2000, 0, 2100};
 constexpr float give_up = 1500.0f, shrink = 0.05f, rise_per_unit = 0.1f;
 constexpr float buried = -200.0f, risen = 24.0f;
 
-class ThrowerChecks : public SceneChecks {
+class ThrowerChecks : public StatesChecks {
 public:
     void pass(uint8_t* rdram, uint32_t pass) override {
-        const std::vector<uint32_t> throwers = objects_running(rdram, thrower_at_);
-        if (throwers.size() != 1) {
-            if (pass > 1) fail("thrower: pass %u: %zu throwers in the pool, not 1", pass, throwers.size());
-            return;
-        }
-        const uint32_t t = throwers[0];
+        const uint32_t t = only(rdram, pass, thrower_at_, "thrower");
+        if (t == 0) return;
         const Thrower now = Thrower::read(rdram, t);
         trail_.saw(pass, now.state);
         if (pass > 2) held_to_text(rdram, pass, now);
@@ -391,7 +400,7 @@ constexpr uint32_t bouncer_loop = 0x803067E8, bouncer_script_at = 0x5300;
 constexpr int16_t bouncer_place[3] = {2700, 300, 2200};
 constexpr float squash_factor = 4.0f, squash_rate = 0.01f, squash_end = -0.9f, squash_spring = 0.1f, spring_factor = 1.0f;
 
-class HopperChecks : public SceneChecks {
+class HopperChecks : public StatesChecks {
 public:
     void pass(uint8_t* rdram, uint32_t pass) override {
         if (candidate_script_ == 0) {
@@ -405,12 +414,8 @@ public:
         }
         const uint32_t scripts[] = {hopper_script_at, holding_hopper_script_at};
         for (size_t k = 0; k < 2; ++k) {
-            const std::vector<uint32_t> found = objects_running(rdram, scripts[k]);
-            if (found.size() != 1) {
-                if (pass > 1) fail("hopper %zu: pass %u: not in the pool", k, pass);
-                continue;
-            }
-            hop(rdram, pass, k, found[0]);
+            const uint32_t h = only(rdram, pass, scripts[k], k == 0 ? "hopper 0" : "hopper 1");
+            if (h != 0) hop(rdram, pass, k, h);
         }
         // A partner given back counts its +0xF4 down from 30 and no hopper takes it meanwhile.
         for (uint32_t c : candidates) {
@@ -553,12 +558,8 @@ private:
     }
 
     void slide(uint8_t* rdram, uint32_t pass) {
-        const std::vector<uint32_t> found = objects_running(rdram, slider_script_at);
-        if (found.size() != 1) {
-            if (pass > 1) fail("slider: pass %u: not in the pool", pass);
-            return;
-        }
-        const uint32_t o = found[0];
+        const uint32_t o = only(rdram, pass, slider_script_at, "slider");
+        if (o == 0) return;
         const Slider now{s32_at(rdram, o + 0x14C), s32_at(rdram, o + 0x154), f32_at(rdram, o + 0xFC), f32_at(rdram, o + 0x100)};
         const Slider was = slider_;
         slider_trail_.saw(pass, now.state);
@@ -924,15 +925,11 @@ constexpr uint32_t tethered_loop = 0x80300E40, link_at = 0x47E4, tethered_script
 constexpr int16_t tethered_place[3] = {3200, 0, -700};
 constexpr float set_up_within = 3000.0f; // 0x80338A8C, the image's
 
-class TetheredChecks : public SceneChecks {
+class TetheredChecks : public StatesChecks {
 public:
     void pass(uint8_t* rdram, uint32_t pass) override {
-        const std::vector<uint32_t> found = objects_running(rdram, tethered_script_at);
-        if (found.size() != 1) {
-            if (pass > 1) fail("tethered: pass %u: %zu tethered objects in the pool, not 1", pass, found.size());
-            return;
-        }
-        const uint32_t o = found[0];
+        const uint32_t o = only(rdram, pass, tethered_script_at, "tethered");
+        if (o == 0) return;
         const int32_t state = s32_at(rdram, o + 0x14C), sub = s32_at(rdram, o + 0x150);
         const float unit = f32_at(rdram, o + 0xF8), reach = f32_at(rdram, o + 0x100), distance = f32_at(rdram, o + 0x15C);
         const float speed = f32_at(rdram, o + 0xB8);
