@@ -16,6 +16,7 @@
 #include "scene_routines.h"
 #include "scene_save.h"
 #include "scene_states1.h"
+#include "scene_states2.h"
 #include "scene_talk.h"
 #include "scene_file_select.h"
 #include "scene_title.h"
@@ -89,7 +90,8 @@ const SceneEntry* find_scene(const std::string& name) {
         &level_commands::level_commands_scene(), &states::flyer_scene(), &states::pair_scene(),
         &states::pair_hit_scene(), &states::pair_start_scene(),
         &states::asker_scene(),
-        &actions56::pole_top_scene(), &actions56::heavy_swing_scene(), &actions56::dive_place_scene(), &actions56::ledge_scene(), &actions56::star_stays_scene(), &actions56::star_water_scene(), &actions56::ledge_climbs_scene()};
+        &actions56::pole_top_scene(), &actions56::heavy_swing_scene(), &actions56::dive_place_scene(), &actions56::ledge_scene(), &actions56::star_stays_scene(), &actions56::star_water_scene(), &actions56::ledge_climbs_scene(),
+        &states2::thrower_scene(), &states2::hopper_scene(), &states2::wanderer_scene(), &states2::tethered_scene()};
     for (const SceneEntry* scene : scenes) {
         if (name == scene->name) return scene;
     }
