@@ -16,6 +16,7 @@
 #include "scene_dialog.h"
 #include "scene_pelbo.h"
 #include "scene_touch.h"
+#include "scene_words.h"
 #include "velkor/recomp.h"
 
 namespace gvda::boot::actions56 {
@@ -26,9 +27,12 @@ namespace rec = gvda::records;
 namespace player = gvda::records::player;
 using velkor::load_u16;
 using velkor::load_u32;
+using words::op;
+using words::variable;
+using words::f32_at;
+using words::object_running;
 
 constexpr uint32_t player_record = player::address;
-float f32_at(uint8_t* rdram, uint32_t at) { return std::bit_cast<float>(load_u32(rdram, at)); }
 
 // The actions the scenes name.
 namespace act {
@@ -89,17 +93,6 @@ struct State {
         return s;
     }
 };
-
-// The object of the scene's image whose script lies at `offset` of segment 0x13, or 0.
-uint32_t object_running(uint8_t* rdram, uint32_t offset) {
-    const uint32_t base = load_u32(rdram, rec::global::segment_table + 4 * uint32_t(pelbo::objects_segment));
-    const uint32_t script = 0x80000000u | (base + offset);
-    for (uint32_t i = 0; i < rec::object::pool_count; ++i) {
-        const uint32_t o = rec::object::pool + rec::object::size * i;
-        if (rec::object::active::load(rdram, o) != 0 && load_u32(rdram, o + 0x20C) == script) return o;
-    }
-    return 0;
-}
 
 // A held object's carry state (+0x124): 1 held, 2 thrown, 3 dropped.
 constexpr uint32_t o_held_state = 0x124;
@@ -410,9 +403,6 @@ Image dive_image() {
 }
 
 // --- the ledge --------------------------------------------------------------------------------------
-
-uint32_t op(uint8_t opcode, uint8_t byte, uint16_t half) { return uint32_t(opcode) << 24 | uint32_t(byte) << 16 | half; }
-constexpr uint8_t variable(uint32_t offset) { return uint8_t((offset - 0x88) / 4); }
 
 // An object's collision data as words of segment 0x13: a box `half` about its place in x and z,
 // `top` high, its top a floor and its four sides walls (surface kind 0), each triangle wound so

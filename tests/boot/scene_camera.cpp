@@ -13,6 +13,7 @@
 #include "gvda/functions.h"
 #include "gvda/game.h"
 #include "scene_touch.h"
+#include "scene_words.h"
 #include "velkor/recomp.h"
 
 namespace gvda::boot::camera {
@@ -24,6 +25,7 @@ using touch::text;
 using velkor::load_u16;
 using velkor::load_u32;
 using velkor::load_u8;
+using words::f32_at;
 
 // The sequence player's counters, the id of the sequence that ended last, the byte of the view
 // that names its sequence, the view target (position +0x04, yaw +0x12, event code +0x1E), the
@@ -71,7 +73,6 @@ private:
     std::vector<uint32_t> words_, record_;
 };
 
-float f32_at(uint8_t* rdram, uint32_t a) { return std::bit_cast<float>(load_u32(rdram, a)); }
 bool same(float got, float want) { return std::fabs(got - want) <= 1e-3f * std::max(1.0f, std::fabs(want)); }
 
 struct Vec3 {

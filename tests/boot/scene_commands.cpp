@@ -11,6 +11,7 @@
 #include "gvda/records.h"
 #include "scene_pelbo.h"
 #include "scene_touch.h"
+#include "scene_words.h"
 #include "velkor/recomp.h"
 
 namespace gvda::boot::script_commands {
@@ -22,9 +23,9 @@ using touch::Snapshot;
 using touch::text;
 using velkor::load_u16;
 using velkor::load_u32;
+using words::op;
+using words::pair;
 
-uint32_t op(uint8_t opcode, uint8_t byte, uint16_t half) { return uint32_t(opcode) << 24 | uint32_t(byte) << 16 | half; }
-uint32_t pair(int16_t hi, int16_t lo) { return uint32_t(uint16_t(hi)) << 16 | uint16_t(lo); }
 constexpr uint8_t var(uint32_t offset) { return uint8_t((offset - 0x88) / 4); }
 uint32_t f32(float v) { return std::bit_cast<uint32_t>(v); }
 
@@ -81,7 +82,6 @@ uint16_t random_step(uint16_t& seed) {
     return seed;
 }
 float random_unit(uint16_t& seed) { return float(double(float(random_step(seed))) / 65536.0); }
-
 
 // One frame of an object, as its checks see it: the object before and after the frame, the
 // random seed and the game's frame counter before it, and its segment 0x13's base.

@@ -8,6 +8,7 @@
 #include "gvda/records.h"
 #include "scene_save.h"
 #include "scene_title.h"
+#include "scene_words.h"
 #include "sub16/block_compressor.h"
 #include "velkor/recomp.h"
 
@@ -19,8 +20,7 @@ namespace rec = gvda::records;
 using velkor::load_u16;
 using velkor::load_u32;
 using velkor::load_u8;
-
-uint32_t op(uint8_t opcode, uint8_t byte, uint16_t half) { return uint32_t(opcode) << 24 | uint32_t(byte) << 16 | half; }
+using words::op;
 
 // The game's behaviour segment (0x13) and the area's graphics segment (7), the test's: the menu's
 // behaviour, the button behaviour at the address the spawners name, and the cursor's two pictures.

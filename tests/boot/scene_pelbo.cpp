@@ -10,10 +10,13 @@
 #include <utility>
 
 #include "gvda/records.h"
+#include "scene_words.h"
 
 namespace gvda::boot::pelbo {
 
 namespace {
+
+using words::op;
 
 // --- the scene's block: offsets in segment 7 -------------------------------------------------
 
@@ -244,8 +247,6 @@ Script model_layout() {
 }
 
 // --- the behaviour ---------------------------------------------------------------------------
-
-uint32_t op(uint8_t opcode, uint8_t byte, uint16_t half) { return uint32_t(opcode) << 24 | uint32_t(byte) << 16 | half; }
 
 // Object variable i is the word at +0x88 + 4i: the hit cylinder's radius and height at +0x1F8, +0x1FC.
 constexpr uint8_t hit_radius_variable = (0x1F8 - 0x88) / 4, hit_height_variable = (0x1FC - 0x88) / 4;

@@ -11,6 +11,7 @@
 #include "gvda/game.h"
 #include "gvda/records.h"
 #include "scene_touch.h"
+#include "scene_words.h"
 #include "velkor/recomp.h"
 
 namespace gvda::boot::play {
@@ -21,26 +22,15 @@ namespace rec = gvda::records;
 namespace player = gvda::records::player;
 using velkor::load_u16;
 using velkor::load_u32;
-
-uint32_t op(uint8_t opcode, uint8_t byte, uint16_t half) { return uint32_t(opcode) << 24 | uint32_t(byte) << 16 | half; }
-constexpr uint8_t variable(uint32_t offset) { return uint8_t((offset - 0x88) / 4); }
-uint32_t pair(int16_t hi, int16_t lo) { return uint32_t(uint16_t(hi)) << 16 | uint16_t(lo); }
-uint32_t f32_bits(float v) { return std::bit_cast<uint32_t>(v); }
-float f32_at(uint8_t* rdram, uint32_t at) { return std::bit_cast<float>(load_u32(rdram, at)); }
+using words::op;
+using words::variable;
+using words::pair;
+using words::f32_bits;
+using words::f32_at;
+using words::object_running;
 
 constexpr uint32_t player_record = player::address;
 constexpr uint32_t standing = pelbo::standing, walking = 0x04000440;
-
-// The active object of the pool that runs the script at `offset` of segment 0x13, or 0.
-uint32_t object_running(uint8_t* rdram, uint32_t offset) {
-    const uint32_t base = load_u32(rdram, rec::global::segment_table + 4 * uint32_t(pelbo::objects_segment));
-    const uint32_t script = 0x80000000u | (base + offset);
-    for (uint32_t i = 0; i < rec::object::pool_count; ++i) {
-        const uint32_t o = rec::object::pool + rec::object::size * i;
-        if (rec::object::active::load(rdram, o) != 0 && load_u32(rdram, o + 0x20C) == script) return o;
-    }
-    return 0;
-}
 
 // The object whose surface Pelbo's floor is (0: a surface of the level's own, or none).
 uint32_t floor_owner(uint8_t* rdram) {

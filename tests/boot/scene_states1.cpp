@@ -10,6 +10,7 @@
 #include "gvda/game.h"
 #include "gvda/records.h"
 #include "scene_touch.h"
+#include "scene_words.h"
 #include "velkor/recomp.h"
 
 namespace gvda::boot::states {
@@ -21,38 +22,16 @@ namespace player = gvda::records::player;
 using velkor::load_u16;
 using velkor::load_u32;
 using velkor::load_u8;
-
-uint32_t op(uint8_t opcode, uint8_t byte, uint16_t half) { return uint32_t(opcode) << 24 | uint32_t(byte) << 16 | half; }
-constexpr uint8_t variable(uint32_t offset) { return uint8_t((offset - 0x88) / 4); }
-uint32_t f32_bits(float v) { return std::bit_cast<uint32_t>(v); }
-float f32_at(uint8_t* rdram, uint32_t at) { return std::bit_cast<float>(load_u32(rdram, at)); }
-int32_t s32_at(uint8_t* rdram, uint32_t at) { return int32_t(load_u32(rdram, at)); }
-int16_t s16_at(uint8_t* rdram, uint32_t at) { return int16_t(load_u16(rdram, at)); }
+using words::op;
+using words::variable;
+using words::f32_bits;
+using words::f32_at;
+using words::s32_at;
+using words::s16_at;
+using words::object_running;
+using words::objects_running;
 
 constexpr uint32_t player_record = player::address;
-
-// The active object of the pool that runs the script at `offset` of segment 0x13, or 0.
-uint32_t object_running(uint8_t* rdram, uint32_t offset) {
-    const uint32_t base = load_u32(rdram, rec::global::segment_table + 4 * uint32_t(pelbo::objects_segment));
-    const uint32_t script = 0x80000000u | (base + offset);
-    for (uint32_t i = 0; i < rec::object::pool_count; ++i) {
-        const uint32_t o = rec::object::pool + rec::object::size * i;
-        if (rec::object::active::load(rdram, o) != 0 && load_u32(rdram, o + 0x20C) == script) return o;
-    }
-    return 0;
-}
-
-// Every object of the pool that runs the script at `offset` of segment 0x13.
-std::vector<uint32_t> objects_running(uint8_t* rdram, uint32_t offset) {
-    const uint32_t base = load_u32(rdram, rec::global::segment_table + 4 * uint32_t(pelbo::objects_segment));
-    const uint32_t script = 0x80000000u | (base + offset);
-    std::vector<uint32_t> found;
-    for (uint32_t i = 0; i < rec::object::pool_count; ++i) {
-        const uint32_t o = rec::object::pool + rec::object::size * i;
-        if (rec::object::active::load(rdram, o) != 0 && load_u32(rdram, o + 0x20C) == script) found.push_back(o);
-    }
-    return found;
-}
 
 // The sounds the objects ask for through the game's object sound request (func_802CA1E0), by the
 // object that asked, in the pass they were asked in.

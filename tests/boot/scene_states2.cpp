@@ -12,6 +12,7 @@
 #include "gvda/records.h"
 #include "scene_pelbo.h"
 #include "scene_touch.h"
+#include "scene_words.h"
 #include "velkor/recomp.h"
 
 namespace gvda::boot::states2 {
@@ -22,14 +23,14 @@ namespace rec = gvda::records;
 namespace player = gvda::records::player;
 using velkor::load_u16;
 using velkor::load_u32;
-
-uint32_t op(uint8_t opcode, uint8_t byte, uint16_t half) { return uint32_t(opcode) << 24 | uint32_t(byte) << 16 | half; }
-constexpr uint8_t variable(uint32_t offset) { return uint8_t((offset - 0x88) / 4); }
-uint32_t pair(int16_t hi, int16_t lo) { return uint32_t(uint16_t(hi)) << 16 | uint16_t(lo); }
-uint32_t f32_bits(float v) { return std::bit_cast<uint32_t>(v); }
-float f32_at(uint8_t* rdram, uint32_t at) { return std::bit_cast<float>(load_u32(rdram, at)); }
-int32_t s32_at(uint8_t* rdram, uint32_t at) { return int32_t(load_u32(rdram, at)); }
-uint32_t in_objects(uint32_t offset) { return uint32_t(pelbo::objects_segment) << 24 | offset; }
+using words::op;
+using words::variable;
+using words::pair;
+using words::f32_bits;
+using words::f32_at;
+using words::s32_at;
+using words::in_objects;
+using words::objects_running;
 
 constexpr uint32_t player_record = player::address;
 constexpr uint8_t plain_list = 8;
@@ -38,18 +39,6 @@ constexpr uint8_t plain_list = 8;
 constexpr uint16_t measured = 0x2049;
 // The gravity of the objects' physics, which the move after their states adds to their vertical speed.
 constexpr float gravity = -4.0f;
-
-// The objects of the pool that run the script at `offset` of segment 0x13, in pool order.
-std::vector<uint32_t> objects_running(uint8_t* rdram, uint32_t offset) {
-    const uint32_t base = load_u32(rdram, rec::global::segment_table + 4 * uint32_t(pelbo::objects_segment));
-    const uint32_t script = 0x80000000u | (base + offset);
-    std::vector<uint32_t> found;
-    for (uint32_t i = 0; i < rec::object::pool_count; ++i) {
-        const uint32_t o = rec::object::pool + rec::object::size * i;
-        if (rec::object::active::load(rdram, o) != 0 && load_u32(rdram, o + 0x20C) == script) found.push_back(o);
-    }
-    return found;
-}
 
 // Whether `a` comes before `b` in the object list they share (the order the object pass runs them
 // in): the list's head record (104 bytes an entry from the word at 0x803610E8) links its objects

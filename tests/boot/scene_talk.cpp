@@ -9,6 +9,7 @@
 #include "gvda/records.h"
 #include "scene_dialog.h"
 #include "scene_pelbo.h"
+#include "scene_words.h"
 #include "velkor/recomp.h"
 
 namespace gvda::boot {
@@ -20,6 +21,7 @@ namespace player = gvda::records::player;
 using velkor::load_u16;
 using velkor::load_u32;
 using velkor::load_u8;
+using words::op;
 
 // The talking object: its behaviour starts it in the state of its routine that holds the
 // conversation (the u16 at +0x1AC), on the dialog `dialog_number`; it stands 200 to Pelbo's
@@ -31,8 +33,6 @@ constexpr int16_t object_position[3] = {pelbo::start[0] + 200, pelbo::start[1], 
 constexpr uint8_t object_list = 8;
 // Object variable i is the word at +0x88 + 4i.
 constexpr uint8_t state_variable = (0x1AC - 0x88) / 4;
-
-uint32_t op(uint8_t opcode, uint8_t byte, uint16_t half) { return uint32_t(opcode) << 24 | uint32_t(byte) << 16 | half; }
 
 std::vector<uint32_t> talker_behaviour() {
     return {

@@ -9,6 +9,7 @@
 #include "gvda/functions.h"
 #include "gvda/game.h"
 #include "gvda/records.h"
+#include "scene_words.h"
 #include "velkor/recomp.h"
 
 namespace gvda::boot::touch {
@@ -20,6 +21,8 @@ namespace player = gvda::records::player;
 using velkor::load_u16;
 using velkor::load_u32;
 using velkor::load_u8;
+using words::op;
+using words::variable;
 
 struct Handler {
     uint32_t address;
@@ -39,8 +42,6 @@ constexpr Handler table_rows[interaction_kinds] = {
     {0x8024F170, "func_8024F170"},
 };
 
-uint32_t op(uint8_t opcode, uint8_t byte, uint16_t half) { return uint32_t(opcode) << 24 | uint32_t(byte) << 16 | half; }
-constexpr uint8_t variable(uint32_t offset) { return uint8_t((offset - 0x88) / 4); }
 constexpr uint8_t touch_list = 2;
 
 // Player record fields the handlers read and write, beyond those of records.h.

@@ -12,6 +12,7 @@
 #include "gvda/functions.h"
 #include "gvda/game.h"
 #include "scene_touch.h"
+#include "scene_words.h"
 #include "velkor/recomp.h"
 
 namespace gvda::boot::views {
@@ -22,6 +23,7 @@ using touch::kind::held_by;
 using velkor::load_u16;
 using velkor::load_u32;
 using velkor::load_u8;
+using words::f32_at;
 
 // The view sequence player's counters and the id of the sequence that ended last; the view
 // target (its position at +0x04) and the byte of the view state that names the running sequence.
@@ -111,8 +113,6 @@ void hook(fn::Id id, velkor_func_t* with, velkor_func_t*& original) {
     original = callee_slots[id];
     callee_slots[id] = with;
 }
-
-float f32_at(uint8_t* rdram, uint32_t address) { return std::bit_cast<float>(load_u32(rdram, address)); }
 
 class ViewsChecks;
 ViewsChecks* active = nullptr;
