@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <cstring>
 
+#include "scene_actions3.h"
 #include "scene_commands.h"
 #include "scene_level_commands.h"
 #include "scene_views.h"
@@ -88,6 +89,9 @@ const SceneEntry* find_scene(const std::string& name) {
         if (name == scene->name) return scene;
     }
     for (const SceneEntry& scene : views::views_scenes()) {
+        if (name == scene.name) return &scene;
+    }
+    for (const SceneEntry& scene : actions3::scenes()) {
         if (name == scene.name) return &scene;
     }
     return nullptr;
