@@ -272,11 +272,48 @@ std::unique_ptr<SceneChecks> carry_start(const std::filesystem::path&) {
     return made;
 }
 
+// The same pick-up, then the cap while he swims with the object: the bottom's carrying actions (he
+// falls, lands, stands, walks and jumps there holding it) until the cap's timer runs out, when he
+// swims holding it again and throws it.
+class MetalCarryChecks : public WaterChecks {
+public:
+    MetalCarryChecks()
+        : WaterChecks("water_metal_carry", {touch::kind::grab, touch::kind::cap},
+                      {act::idle, act::punch, act::stroke_end_held, act::idle_held, act::stroke_held,
+                       act::metal_fall_held, act::metal_fall_land_held, act::metal_stand_held, act::metal_walk_held,
+                       act::metal_jump_held, act::metal_jump_land_held, act::metal_stand_held, act::idle_held,
+                       act::throw_, act::idle}) {}
+
+protected:
+    void done(uint8_t* rdram, uint32_t passes) override {
+        WaterChecks::done(rdram, passes);
+        if (walked_ == 0) report("Pelbo never walked on the bottom");
+        note("water_metal_carry: walked %u passes on the bottom, jumped to %.1f", walked_, double(top_));
+    }
+};
+
+Image metal_carry_image() {
+    pelbo::Level level;
+    level.data.push_back(touch::table());
+    level.data.push_back({carried_descriptor, {touch::kind::grab, 0, 80u << 16 | 600u, 0}});
+    level.data.push_back(walk_constants);
+    level.data.push_back(metal_gravity);
+    level.extra = {carried(-170, -670, 2172), metal_cap(-750, -700, 2192)};
+    return pelbo::image(level);
+}
+
+std::unique_ptr<SceneChecks> metal_carry_start(const std::filesystem::path&) {
+    auto made = std::make_unique<MetalCarryChecks>();
+    made->install();
+    return made;
+}
+
 } // namespace
 
 const std::vector<SceneEntry>& scenes() {
     static const std::vector<SceneEntry> all = {
         {"water_carry", carry_image, fn::func_8029D690, carry_start},
+        {"water_metal_carry", metal_carry_image, fn::func_8029D690, metal_carry_start},
     };
     return all;
 }
