@@ -49,6 +49,7 @@ bool one_of(uint32_t a, std::initializer_list<uint32_t> set) {
 // The actions of the bottom, which Pelbo's cap (his flags' 0x4) keeps him in; every other action
 // of the group leaves for them at once while it is on.
 bool metal(uint32_t a) { return (a & 0x0FFFF000) == 0x00004000 || (a & 0xFFFFFFF0u) == 0x080042F0; }
+bool submerged(uint32_t a) { return (a & 0x1C0) == 0x0C0; }
 // The actions whose handlers test the cap first (the punch, the throw, the shell's kick and the
 // knock-backs do not).
 bool tests_cap(uint32_t a) {
@@ -308,12 +309,89 @@ std::unique_ptr<SceneChecks> metal_carry_start(const std::filesystem::path&) {
     return made;
 }
 
+// Pelbo's knock-backs by where the object that hurts him lies and by the damage, the image's tables
+// (0x8032DA48: the object behind him, 0x8032DA6C: in front; rows on the ground, in the air and in
+// the water, columns small, medium and large): the test's give the water's row the group's two
+// knock-backs (0x300222C6 from behind, 0x300222C5 from the front); no scene hurts him elsewhere.
+const pelbo::Data water_knock_backs[] = {
+    {0x8032DA48, {0, 0, 0, 0, 0, 0, act::knocked_back, act::knocked_back, act::knocked_back}},
+    {0x8032DA6C, {0, 0, 0, 0, 0, 0, act::knocked_front, act::knocked_front, act::knocked_front}},
+};
+
+pelbo::Extra hurting(uint32_t value, int16_t x, int16_t y, int16_t z) {
+    return touch::placed({touch::kind::damage, value, 0, 100, 300}, x, z, y);
+}
+
+Image hurt_level(std::vector<pelbo::Extra> objects) {
+    pelbo::Level level;
+    level.data.push_back(touch::table());
+    for (const pelbo::Data& d : water_knock_backs) level.data.push_back(d);
+    level.extra = std::move(objects);
+    return pelbo::image(level);
+}
+
+// Hurt twice from the front under water: each knock-back (0x300222C5) ends when its animation does;
+// after the first he swims again, after the second, with his health below 0x100, he dies (0x300032C7).
+class KnockedChecks : public WaterChecks {
+public:
+    KnockedChecks()
+        : WaterChecks("water_knocked", {touch::kind::damage},
+                      {act::idle, act::knocked_front, act::idle, act::knocked_front, act::dead}) {}
+
+protected:
+    void more(uint8_t*, uint32_t, const Seen& now, const Seen& was) override {
+        if (was.action == act::knocked_front && now.action != was.action) {
+            const uint32_t want = now.health < 0x100 ? act::dead : act::idle;
+            if (now.action != want) {
+                report("the knock-back ended with the health 0x%X in 0x%08X, not 0x%08X", now.health, now.action, want);
+            }
+        }
+    }
+};
+
+Image knocked_image() { return hurt_level({hurting(6, -1000, -830, 2176), hurting(6, -880, -1000, 2180)}); }
+
+std::unique_ptr<SceneChecks> knocked_start(const std::filesystem::path&) {
+    auto made = std::make_unique<KnockedChecks>();
+    made->install();
+    return made;
+}
+
+// Hurt once from the front under water (0x300222C5), by so much that his health runs out after the
+// knock-back: below 0x100 he drowns (0x300032C4).
+class DrownChecks : public WaterChecks {
+public:
+    DrownChecks()
+        : WaterChecks("water_drown", {touch::kind::damage}, {act::knocked_front, act::idle, act::drowning}) {}
+
+protected:
+    void more(uint8_t*, uint32_t, const Seen& now, const Seen& was) override {
+        if (now.action == act::drowning && was.action != act::drowning && was.health >= 0x100 && now.health >= 0x100) {
+            report("Pelbo drowns with the health 0x%X", now.health);
+        }
+        if (submerged(now.action) && now.action != act::drowning && now.action != act::knocked_front && now.health < 0x100 &&
+            was.health < 0x100 && submerged(was.action) && was.action != act::knocked_front) {
+            report("Pelbo in 0x%08X with the health 0x%X for a second pass", now.action, now.health);
+        }
+    }
+};
+
+Image drown_image() { return hurt_level({hurting(8, -1000, -830, 2176)}); }
+
+std::unique_ptr<SceneChecks> drown_start(const std::filesystem::path&) {
+    auto made = std::make_unique<DrownChecks>();
+    made->install();
+    return made;
+}
+
 } // namespace
 
 const std::vector<SceneEntry>& scenes() {
     static const std::vector<SceneEntry> all = {
         {"water_carry", carry_image, fn::func_8029D690, carry_start},
         {"water_metal_carry", metal_carry_image, fn::func_8029D690, metal_carry_start},
+        {"water_knocked", knocked_image, fn::func_8029D690, knocked_start},
+        {"water_drown", drown_image, fn::func_8029D690, drown_start},
     };
     return all;
 }
