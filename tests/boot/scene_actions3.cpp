@@ -67,6 +67,8 @@ bool empty_handed(uint32_t a) {
                       act::metal_jump, act::metal_jump_land, act::metal_fall, act::metal_fall_land});
 }
 
+bool knocked(uint32_t a) { return a == act::knocked_front || a == act::knocked_back; }
+
 float sine(uint8_t* rdram, uint16_t angle) {
     return std::bit_cast<float>(load_u32(rdram, rec::sine_table + 4u * (angle >> 4)));
 }
@@ -166,6 +168,12 @@ private:
             if (now.vy != vy) report("jumping on the bottom, the vertical speed went from %.3f to %.3f, not %.3f",
                                      double(was.vy), double(now.vy), double(vy));
             top_ = std::max(top_, now.y);
+        }
+        // A knock-back ends with its animation: into the swim, or with his health below 0x100 into
+        // his death.
+        if (knocked(was.action) && a != was.action) {
+            const uint32_t want = now.health < 0x100 ? act::dead : act::idle;
+            if (a != want) report("the knock-back ended with the health 0x%X in 0x%08X, not 0x%08X", now.health, a, want);
         }
         more(rdram, pass, now, was);
     }
@@ -338,15 +346,6 @@ public:
         : WaterChecks("water_knocked", {touch::kind::damage},
                       {act::idle, act::knocked_front, act::idle, act::knocked_front, act::dead}) {}
 
-protected:
-    void more(uint8_t*, uint32_t, const Seen& now, const Seen& was) override {
-        if (was.action == act::knocked_front && now.action != was.action) {
-            const uint32_t want = now.health < 0x100 ? act::dead : act::idle;
-            if (now.action != want) {
-                report("the knock-back ended with the health 0x%X in 0x%08X, not 0x%08X", now.health, now.action, want);
-            }
-        }
-    }
 };
 
 Image knocked_image() { return hurt_level({hurting(6, -1000, -830, 2176), hurting(6, -880, -1000, 2180)}); }
@@ -362,15 +361,16 @@ std::unique_ptr<SceneChecks> knocked_start(const std::filesystem::path&) {
 class DrownChecks : public WaterChecks {
 public:
     DrownChecks()
-        : WaterChecks("water_drown", {touch::kind::damage}, {act::knocked_front, act::idle, act::drowning}) {}
+        : WaterChecks("water_drown", {touch::kind::damage},
+                      {act::knocked_front, act::idle, act::drowning}) {}
 
 protected:
     void more(uint8_t*, uint32_t, const Seen& now, const Seen& was) override {
         if (now.action == act::drowning && was.action != act::drowning && was.health >= 0x100 && now.health >= 0x100) {
             report("Pelbo drowns with the health 0x%X", now.health);
         }
-        if (submerged(now.action) && now.action != act::drowning && now.action != act::knocked_front && now.health < 0x100 &&
-            was.health < 0x100 && submerged(was.action) && was.action != act::knocked_front) {
+        if (submerged(now.action) && now.action != act::drowning && !knocked(now.action) && now.health < 0x100 &&
+            was.health < 0x100 && submerged(was.action) && !knocked(was.action)) {
             report("Pelbo in 0x%08X with the health 0x%X for a second pass", now.action, now.health);
         }
     }
@@ -384,6 +384,67 @@ std::unique_ptr<SceneChecks> drown_start(const std::filesystem::path&) {
     return made;
 }
 
+// A whirl under water (kind 0x200) in Pelbo's way: it catches him (0x300222E3) and its step pulls
+// him round and in, each pass to the distance its text gives for the distance of the pass before
+// (16 within 28; d + d / 32 - 12 below 256; d - 4 beyond), at the whirl's height plus his height
+// above it (the object's +0x110, which falls by his vertical speed to 0), facing away from it; at
+// its centre it asks for the level's warp of its kind (0x12) on its 17th pass there.
+class WhirlChecks : public WaterChecks {
+public:
+    WhirlChecks() : WaterChecks("water_whirl", {touch::kind::whirl}, {act::idle, act::stroke, whirled}) {}
+
+protected:
+    void touched(uint8_t*, const touch::Dispatch& d) override {
+        if (d.mask == touch::kind::whirl && whirl_ == 0) whirl_ = d.object;
+    }
+    void more(uint8_t* rdram, uint32_t pass, const Seen& now, const Seen& was) override {
+        if (whirl_ == 0 || now.action != whirled) return;
+        const float ox = rec::object::pos_x::load(rdram, whirl_), oy = rec::object::pos_y::load(rdram, whirl_),
+                    oz = rec::object::pos_z::load(rdram, whirl_);
+        const uint32_t body = player::object::load(rdram, player_record);
+        const float above = std::bit_cast<float>(load_u32(rdram, body + 0x110));
+        const float d = std::hypot(now.x - ox, now.z - oz);
+        if (was.action == whirled) {
+            const float before = std::hypot(was.x - ox, was.z - oz);
+            const float r = before <= 28.0f ? 16.0f : before < 256.0f ? before + before * 0.03125f - 12.0f : before - 4.0f;
+            if (std::fabs(d - r) > 0.01f) {
+                report("the whirl pulled Pelbo from %.3f to %.3f of its centre, not to %.3f", double(before), double(d), double(r));
+            }
+            ++pulled_;
+            if (d < 16.1f) ++centred_;
+        }
+        if (now.y != oy + above || above < 0.0f) {
+            report("Pelbo in the whirl at the height %.3f, not the whirl's %.3f and his %.3f above it", double(now.y),
+                   double(oy), double(above));
+        }
+        (void)pass;
+    }
+    void done(uint8_t* rdram, uint32_t passes) override {
+        WaterChecks::done(rdram, passes);
+        if (pulled_ < 20) report("the whirl pulled Pelbo in %u passes, not 20 or more", pulled_);
+        if (centred_ == 0) report("the whirl never brought Pelbo to its centre");
+        note("water_whirl: pulled in %u passes, %u of them at its centre", pulled_, centred_);
+    }
+
+private:
+    static constexpr uint32_t whirled = 0x300222E3;
+    uint32_t whirl_ = 0, pulled_ = 0, centred_ = 0;
+};
+
+Image whirl_image() {
+    pelbo::Level level;
+    level.data.push_back(touch::table());
+    level.extra = {touch::placed({touch::kind::whirl, 0, 0, 100, 400}, -400, 2176, -900)};
+    touch::warps_home(level, 2500, 2000);
+    return pelbo::image(level);
+}
+
+std::unique_ptr<SceneChecks> whirl_start(const std::filesystem::path&) {
+    auto made = std::make_unique<WhirlChecks>();
+    made->install();
+    return made;
+}
+
 } // namespace
 
 const std::vector<SceneEntry>& scenes() {
@@ -392,6 +453,7 @@ const std::vector<SceneEntry>& scenes() {
         {"water_metal_carry", metal_carry_image, fn::func_8029D690, metal_carry_start},
         {"water_knocked", knocked_image, fn::func_8029D690, knocked_start},
         {"water_drown", drown_image, fn::func_8029D690, drown_start},
+        {"water_whirl", whirl_image, fn::func_8029D690, whirl_start, true},
     };
     return all;
 }
