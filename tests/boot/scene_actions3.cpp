@@ -275,12 +275,6 @@ private:
     uint32_t shells_ = 0, capped_ = 0, uncapped_ = 0;
 };
 
-std::unique_ptr<SceneChecks> carry_start(const std::filesystem::path&) {
-    auto made = std::make_unique<CarryChecks>();
-    made->install();
-    return made;
-}
-
 // The same pick-up, then the cap while he swims with the object: the bottom's carrying actions (he
 // falls, lands, stands, walks and jumps there holding it) until the cap's timer runs out, when he
 // swims holding it again and throws it.
@@ -309,12 +303,6 @@ Image metal_carry_image() {
     level.data.push_back(metal_gravity);
     level.extra = {carried(-170, -670, 2172), metal_cap(-750, -700, 2192)};
     return pelbo::image(level);
-}
-
-std::unique_ptr<SceneChecks> metal_carry_start(const std::filesystem::path&) {
-    auto made = std::make_unique<MetalCarryChecks>();
-    made->install();
-    return made;
 }
 
 // Pelbo's knock-backs by where the object that hurts him lies and by the damage, the image's tables
@@ -350,12 +338,6 @@ public:
 
 Image knocked_image() { return hurt_level({hurting(6, -1000, -830, 2176), hurting(6, -880, -1000, 2180)}); }
 
-std::unique_ptr<SceneChecks> knocked_start(const std::filesystem::path&) {
-    auto made = std::make_unique<KnockedChecks>();
-    made->install();
-    return made;
-}
-
 // Hurt once from the front under water (0x300222C5), by so much that his health runs out after the
 // knock-back: below 0x100 he drowns (0x300032C4).
 class DrownChecks : public WaterChecks {
@@ -377,12 +359,6 @@ protected:
 };
 
 Image drown_image() { return hurt_level({hurting(8, -1000, -830, 2176)}); }
-
-std::unique_ptr<SceneChecks> drown_start(const std::filesystem::path&) {
-    auto made = std::make_unique<DrownChecks>();
-    made->install();
-    return made;
-}
 
 // A whirl under water (kind 0x200) in Pelbo's way: it catches him (0x300222E3) and its step pulls
 // him round and in, each pass to the distance its text gives for the distance of the pass before
@@ -439,8 +415,9 @@ Image whirl_image() {
     return pelbo::image(level);
 }
 
-std::unique_ptr<SceneChecks> whirl_start(const std::filesystem::path&) {
-    auto made = std::make_unique<WhirlChecks>();
+template <class Scene>
+std::unique_ptr<SceneChecks> start(const std::filesystem::path&) {
+    auto made = std::make_unique<Scene>();
     made->install();
     return made;
 }
@@ -449,11 +426,11 @@ std::unique_ptr<SceneChecks> whirl_start(const std::filesystem::path&) {
 
 const std::vector<SceneEntry>& scenes() {
     static const std::vector<SceneEntry> all = {
-        {"water_carry", carry_image, fn::func_8029D690, carry_start},
-        {"water_metal_carry", metal_carry_image, fn::func_8029D690, metal_carry_start},
-        {"water_knocked", knocked_image, fn::func_8029D690, knocked_start},
-        {"water_drown", drown_image, fn::func_8029D690, drown_start},
-        {"water_whirl", whirl_image, fn::func_8029D690, whirl_start, true},
+        {"water_carry", carry_image, fn::func_8029D690, start<CarryChecks>},
+        {"water_metal_carry", metal_carry_image, fn::func_8029D690, start<MetalCarryChecks>},
+        {"water_knocked", knocked_image, fn::func_8029D690, start<KnockedChecks>},
+        {"water_drown", drown_image, fn::func_8029D690, start<DrownChecks>},
+        {"water_whirl", whirl_image, fn::func_8029D690, start<WhirlChecks>, true},
     };
     return all;
 }
