@@ -3,7 +3,8 @@
 // with the checks every touching scene shares (scene_touch.h), that take him through the actions
 // of the submerged group: an object picked up, carried and thrown while swimming, the cap that
 // sinks him to the bottom (standing, walking, jumping and falling there, with and without the
-// object), the knock-backs of the water, and the two ways of losing his last health there.
+// object), the knock-backs of the water, the two ways of losing his last health there, and a whirl
+// that pulls him in.
 #include <vector>
 
 #include "boot_scenes.h"
