@@ -12,9 +12,11 @@ struct Handler {
     fn::Id handler;
 };
 
+// The whirl's step runs the code the whirl's handler enters, 0x300222E3 (no action of the game is
+// 0x300022E3).
 constexpr Handler first_group[] = {
     {0x380022C0, fn::func_802711D4}, {0x380022C1, fn::func_802712C0}, {0x300022C2, fn::func_802713BC},
-    {0x300022C3, fn::func_802714A8}, {0x300022E2, fn::func_80272E3C}, {0x300022E3, fn::func_80273160},
+    {0x300022C3, fn::func_802714A8}, {0x300022E2, fn::func_80272E3C}, {0x300222E3, fn::func_80273160},
     {0x300024D0, fn::func_80271AA0}, {0x300024D1, fn::func_80271D04}, {0x300024D2, fn::func_80271EB4},
     {0x300024D3, fn::func_8027202C}, {0x300024D4, fn::func_8027226C}, {0x300024D5, fn::func_802723F0},
     {0x300024D6, fn::func_80272548}, {0x300222C5, fn::func_80272B1C}, {0x300222C6, fn::func_80272B64},

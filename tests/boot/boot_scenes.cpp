@@ -5,11 +5,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "scene_camera.h"
+#include "scene_actions3.h"
 #include "scene_actions56.h"
+#include "scene_camera.h"
 #include "scene_commands.h"
+#include "scene_file_select.h"
 #include "scene_level_commands.h"
-#include "scene_views.h"
 #include "scene_menus.h"
 #include "scene_objects.h"
 #include "scene_play.h"
@@ -18,9 +19,9 @@
 #include "scene_states1.h"
 #include "scene_states2.h"
 #include "scene_talk.h"
-#include "scene_file_select.h"
 #include "scene_title.h"
 #include "scene_touch.h"
+#include "scene_views.h"
 
 namespace gvda::boot {
 
@@ -90,8 +91,10 @@ const SceneEntry* find_scene(const std::string& name) {
         &level_commands::level_commands_scene(), &states::flyer_scene(), &states::pair_scene(),
         &states::pair_hit_scene(), &states::pair_start_scene(),
         &states::asker_scene(),
-        &actions56::pole_top_scene(), &actions56::heavy_swing_scene(), &actions56::dive_place_scene(), &actions56::ledge_scene(), &actions56::star_stays_scene(), &actions56::star_water_scene(), &actions56::ledge_climbs_scene(),
-        &states2::thrower_scene(), &states2::hopper_scene(), &states2::wanderer_scene(), &states2::tethered_scene()};
+        &actions56::pole_top_scene(), &actions56::heavy_swing_scene(), &actions56::dive_place_scene(),
+        &actions56::ledge_scene(), &actions56::star_stays_scene(), &actions56::star_water_scene(),
+        &actions56::ledge_climbs_scene(), &states2::thrower_scene(), &states2::hopper_scene(),
+        &states2::wanderer_scene(), &states2::tethered_scene()};
     for (const SceneEntry* scene : scenes) {
         if (name == scene->name) return scene;
     }
@@ -99,6 +102,9 @@ const SceneEntry* find_scene(const std::string& name) {
         if (name == scene.name) return &scene;
     }
     for (const SceneEntry& scene : camera::camera_scenes()) {
+        if (name == scene.name) return &scene;
+    }
+    for (const SceneEntry& scene : actions3::scenes()) {
         if (name == scene.name) return &scene;
     }
     return nullptr;

@@ -496,6 +496,11 @@ void Checks::close(uint8_t* rdram, velkor_context* ctx, bool last) {
 
 // The interaction pass's lookup of the object that raised a kind: the next dispatch.
 void Checks::lookup(uint8_t* rdram, velkor_context* ctx) {
+    if (!in_pass_) {
+        // An action's own look-up (the water punch's object test): no dispatch.
+        original[fn::func_8024CBFC](rdram, ctx);
+        return;
+    }
     close(rdram, ctx, false);
     const uint32_t mask = uint32_t(gpr(ctx, reg::a1));
     original[fn::func_8024CBFC](rdram, ctx);
@@ -520,7 +525,9 @@ void Checks::probe(uint8_t* rdram, velkor_context* ctx) {
 }
 
 void Checks::interactions(uint8_t* rdram, velkor_context* ctx) {
+    in_pass_ = true;
     original[fn::func_802503F0](rdram, ctx);
+    in_pass_ = false;
     open_ = false;
 }
 

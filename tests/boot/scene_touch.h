@@ -192,6 +192,7 @@ private:
     std::vector<uint32_t> expected_;
     std::set<uint32_t> reached_;
     bool open_ = false; // the last dispatch waits for its after-state
+    bool in_pass_ = false; // inside the interaction pass (actions look objects up too)
     bool first_contact_ = false;
     size_t counted_ = 0;                          // dispatches counted into the health's ledger
     uint8_t damage_ = 0, healing_ = 0;            // pending, at the end of the last pass

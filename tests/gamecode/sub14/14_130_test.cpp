@@ -30,7 +30,7 @@ const Row first_rows[] = {
     {0x380022C0, fn::func_802711D4}, {0x300024E0, fn::func_80272778}, {0x380022C1, fn::func_802712C0},
     {0x300024E1, fn::func_80272870}, {0x300022C2, fn::func_802713BC}, {0x300032C4, fn::func_80272CBC},
     {0x300022C3, fn::func_802714A8}, {0x300032C7, fn::func_80272DC0}, {0x300022E2, fn::func_80272E3C},
-    {0x080042F0, fn::func_80273A2C}, {0x300022E3, fn::func_80273160}, {0x080042F1, fn::func_80273BD4},
+    {0x080042F0, fn::func_80273A2C}, {0x300222E3, fn::func_80273160}, {0x080042F1, fn::func_80273BD4},
     {0x300024D0, fn::func_80271AA0}, {0x000044F2, fn::func_80273CD0}, {0x300024D1, fn::func_80271D04},
     {0x000044F3, fn::func_80273E74}, {0x300024D2, fn::func_80271EB4}, {0x000044F8, fn::func_80274030},
     {0x300024D3, fn::func_8027202C}, {0x000044F9, fn::func_80274134}, {0x300024D4, fn::func_8027226C},
@@ -106,8 +106,9 @@ TEST(Group14_130, CodesWithoutAHandlerCallNothing) {
     Fake<fn::func_80274864> check_1([](uint8_t*, velkor_context* c) { returns(c, 0); });
     Fake<fn::func_80275F0C> check_2([](uint8_t*, velkor_context* c) { returns(c, 0); });
     Fake<fn::func_80255414> heat([](uint8_t*, velkor_context* c) { returns(c, 0); });
-    // Empty jump-table slots, a code differing in its top bits, and codes of the other group.
-    for (uint32_t action : {0x300024D7u, 0x300024DFu, 0x000044F4u, 0x000044F7u, 0x000022C0u, 0x00000383u}) {
+    // Empty jump-table slots, a code differing in its top bits, codes of the other group, and the
+    // whirl's code without its bit 0x20000 (the whirl's handler enters 0x300222E3).
+    for (uint32_t action : {0x300024D7u, 0x300024DFu, 0x000044F4u, 0x000044F7u, 0x000022C0u, 0x00000383u, 0x300022E3u}) {
         Harness h;
         plant_first(h, action);
         h.args({P}).call(func_8027499C, {{P + 0xC0, 4}, {body + 0x14, 4}});
