@@ -13,6 +13,7 @@
 #include "scene_play.h"
 #include "scene_routines.h"
 #include "scene_save.h"
+#include "scene_scripted.h"
 #include "scene_talk.h"
 #include "scene_file_select.h"
 #include "scene_title.h"
@@ -88,6 +89,9 @@ const SceneEntry* find_scene(const std::string& name) {
         if (name == scene->name) return scene;
     }
     for (const SceneEntry& scene : views::views_scenes()) {
+        if (name == scene.name) return &scene;
+    }
+    for (const SceneEntry& scene : scripted::scripted_scenes()) {
         if (name == scene.name) return &scene;
     }
     return nullptr;
