@@ -1,5 +1,7 @@
 #include "scene_scripted.h"
 
+#include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstdarg>
 #include <string>
@@ -8,6 +10,7 @@
 #include "gvda/functions.h"
 #include "gvda/game.h"
 #include "gvda/records.h"
+#include "scene_dialog.h"
 #include "scene_touch.h"
 #include "velkor/recomp.h"
 
@@ -127,10 +130,13 @@ constexpr uint32_t arrival_at = 0x4100;
 constexpr int16_t arrival_place[3] = {2000, 0, 2600};
 constexpr uint32_t door_parameter = 3u << 24 | uint32_t(door_node) << 16;
 
-// The view sequences the arrivals' actions start (the image's entries): ids 135 (0x1928), 160
-// (0x1926), 157 and 169 (0x192B), 158 and 170 (0x192C), each one entry, the step that ends a
-// sequence (func_802962F0), of duration 0.
-constexpr uint32_t view_sequences[] = {0x8032F63C, 0x8032F64C, 0x8032F794, 0x8032F7B4, 0x8032F7A4, 0x8032F7C4};
+// The view sequences that Pelbo's scripted actions start (the image's entries, each one entry: the
+// step that ends a sequence, func_802962F0, of duration 0): ids 135 (0x1928), 160 (0x1926), 157
+// and 169 (0x192B), 158 and 170 (0x192C), 140 and 149 (0x1331), 151 (0x132E), 152 (0x21311 and
+// 0x21313), 153 (0x21315), 154 (0x21316), 155 (0x21312) and 156 (0x21314).
+constexpr uint32_t view_sequences[] = {0x8032F63C, 0x8032F64C, 0x8032F794, 0x8032F7B4, 0x8032F7A4,
+                                       0x8032F7C4, 0x8032F5C4, 0x8032F774, 0x8032F784, 0x8032F6F4,
+                                       0x8032F70C, 0x8032F714, 0x8032F71C, 0x8032F72C};
 constexpr uint32_t sequence_end = 0x802962F0;
 
 class ArrivalChecks;
@@ -322,10 +328,311 @@ std::vector<SceneEntry> arrival_entries(std::index_sequence<row...>) {
     return {SceneEntry{names[row].c_str(), arrival_image<row>, fn::func_8029D690, arrival_start<row>, true}...};
 }
 
+// --- touches ------------------------------------------------------------------------------------
+
+// Each touching scene: Pelbo walks into an object of an interaction kind (the interaction table
+// of touch::table()) whose handler puts him into a scripted action; the shared touching checks
+// hold the dispatch to its handler, and the scene holds the actions that follow in their order
+// and each one's steps to what they leave.
+struct Touch {
+    const char* name;
+    touch::Touchable t;
+    int16_t place[3];
+    int16_t yaw;                    // the object's, in degrees
+    uint32_t parameter;             // its placement's parameter word
+    std::vector<uint32_t> actions;  // the actions he goes through, in order
+    bool home = false;              // the level's warps lead home (touch::warps_home)
+    int16_t dialog = 0;             // the image's dialog of that number (and the object's +0x144)
+    int16_t floor_kind = -1;        // a floor object of that surface kind under the object
+};
+
+uint32_t op(uint8_t opcode, uint8_t byte, uint16_t half) { return uint32_t(opcode) << 24 | uint32_t(byte) << 16 | half; }
+constexpr uint8_t variable(uint32_t offset) { return uint8_t((offset - 0x88) / 4); }
+
+// A floor object: its collision data (a square floor 5 above its place, its surface kind the
+// scene's) entered into the dynamic grid every frame (func_803839CC) from the list of surfaces.
+constexpr uint32_t floor_data_at = 0x5100, collision_pass = 0x803839CC;
+constexpr int16_t floor_top = 5;
+std::vector<uint32_t> floor_behaviour() {
+    return {
+        op(object::object_list, 9, 0),
+        op(object::or_int, variable(0x8C), 0x0821),
+        op(object::collision, 0, 0), 0x13000000u | floor_data_at,
+        op(object::forever, 0, 0),
+        op(object::native, 0, 0), collision_pass,
+        op(object::forever_end, 0, 0),
+    };
+}
+
+namespace kind = touch::kind;
+const Touch touches[] = {
+    // A door that asks for a count of 0 and opens with a star's way through (its flags 0x20):
+    // 0x1331 walks him round it and stands him at its frame 48.
+    {"scripted-door", {kind::count_door, 0, 0x20}, {1962, 0, 1300}, 0, 0, {0x1331, standing}},
+    // Someone who talks (flags 0x4000) spoken to with A: he waits in 0x130A.
+    {"scripted-talk", {kind::speaker, 0, 0x4000}, {1962, 0, 1300}, 0, 0, {0x130A}},
+    // A knock of its own (flags 0x2000): 0x21317, his health 255, and the transition of a lost
+    // life (kind 18) to the level's node 241, home, where with his health below 0x100 he falls
+    // again (0x21311).
+    {"scripted-knock", {kind::knock, 1, 0x2000}, {1962, 0, 1300}, 0, 0, {0x21317, 0x21311}, true},
+    // A sign (flags 0x1000, facing him) read with A: 0x1308 steps him before it and opens its
+    // dialog (3) at its frame 10.
+    {"scripted-sign", {kind::speaker, 0, 0x1000}, {1955, 0, 1400}, 180, 0, {0x1308}, false, 3},
+    // A door of kind 1 that the save file has not opened: locked, 0x20001305 asks for its
+    // dialog (22), waits while it is shown, and stands him again.
+    {"scripted-locked", {kind::door}, {1962, 0, 1300}, 0, 1u << 24, {0x20001305, standing}, false, 22},
+    // An object he goes into standing (its flags 0x01): 0x1336 fades him out and, at its frame
+    // 20, starts the transition of kind 5 to its own node (0), home.
+    {"scripted-sink", {kind::enter, 0, 0x01}, {1962, 0, 1300}, 0, 0, {0x1336, standing}, true},
+    // A star caught in a jump: 0x1904.
+    {"scripted-star-air", {kind::star}, {1962, 150, 1290}, 0, 0, {0x1904}, true},
+    // A star met swimming, under the water where he dives after sliding down the slope: 0x1303.
+    {"scripted-star-water", {kind::star, 0, 0, 30, 100}, {-300, -850, 3022}, 0, 0, {0x1303}, true},
+    // A burn that takes all his health: the burn (0x20338) ends with it below 0x100 (0x21313).
+    {"scripted-burn", {kind::burn, 30}, {1962, 0, 1300}, 0, 0, {0x00020338, 0x21313}, true},
+    // A floor of kind 35 he walks onto: 0x21312 raises him on it and warps him home.
+    {"scripted-floor", {0}, {1962, 0, 1300}, 0, 0, {0x21312, standing}, true, 0, 35},
+};
+constexpr size_t touch_count = sizeof(touches) / sizeof(touches[0]);
+
+class TouchChecks : public touch::Checks {
+public:
+    explicit TouchChecks(const Touch& row)
+        : Checks(row.name, row.t.kind == 0 ? std::vector<uint32_t>{} : std::vector<uint32_t>{row.t.kind}), row_(row) {}
+
+    void set_rdram(uint8_t* rdram) { rdram_ = rdram; }
+
+protected:
+    void step(uint8_t* rdram, uint32_t pass) override {
+        const Snapshot p(rdram, player_record, player_size);
+        const uint32_t body = p.u32(0x88);
+        const Snapshot m = body != 0 ? Snapshot(rdram, body, 0x120) : Snapshot();
+        const uint32_t action = p.u32(p_action);
+        if (!seen_.empty() && action != last_.u32(p_action)) {
+            note("%s: pass %u: Pelbo 0x%08X -> 0x%08X (timer %u before) at %.1f %.1f %.1f, health 0x%X", scene_, pass,
+                 last_.u32(p_action), action, last_.u16(p_timer), double(p.f32(p_x)), double(p.f32(p_y)),
+                 double(p.f32(p_z)), p.s16(p_health));
+        }
+        if (seen_.empty() || seen_.back() != action) seen_.push_back(action);
+        const bool again = !seen_.empty() && pass > 1 && last_.u32(p_action) == action;
+        switch (action) {
+        case 0x1331: door_walk(rdram, p, m, again); break;
+        case 0x130A:
+            // The object he waits in keeps his place and his facing.
+            for (uint32_t i = 0; i < 3; ++i) {
+                if (m.f32(0x20 + 4 * i) != p.f32(p_x + 4 * i)) {
+                    report("Pelbo's object at %.3f %.3f %.3f in 0x130A, not at his place %.3f %.3f %.3f",
+                           double(m.f32(0x20)), double(m.f32(0x24)), double(m.f32(0x28)), double(p.f32(p_x)),
+                           double(p.f32(p_y)), double(p.f32(p_z)));
+                    break;
+                }
+            }
+            if (m.s16(0x1A) != 0 || m.s16(0x1C) != p.s16(p_yaw) || m.s16(0x1E) != 0) {
+                report("Pelbo's object's angles %d %d %d in 0x130A, not 0 %d 0", m.s16(0x1A), m.s16(0x1C), m.s16(0x1E),
+                       p.s16(p_yaw));
+            }
+            ++waited_;
+            break;
+        case 0x21317:
+        case 0x21311: lost_life(rdram, p, action, again); break;
+        case 0x1336:
+            // Below its frame 32 the fade byte is the low byte of eight times the inverted frame,
+            // his flags hold 0x80; the transition of kind 5 is asked for at its frame 20.
+            if (p.u16(p_timer) >= 1 && p.u16(p_timer) <= 32) {
+                const uint32_t t = p.u16(p_timer) - 1u;
+                if (p.u8(p_fade) != uint8_t(~t << 3) || (p.u32(p_flags) & 0x80) == 0) {
+                    report("frame %u of 0x1336 left the fade byte %u and the flags 0x%08X, not %u and 0x80", t,
+                           p.u8(p_fade), p.u32(p_flags), uint8_t(~t << 3));
+                }
+                const int16_t transition = int16_t(velkor::load_u16(rdram, 0x8033B252));
+                if ((t >= 20) != (transition == 5)) {
+                    report("frame %u of 0x1336 with the transition of kind %d pending", t, transition);
+                }
+            }
+            break;
+        case 0x20001305: {
+            // It holds at its frame 10 (its timer +0x18 stepped back to 9) while the dialog it asked
+            // for is up.
+            const uint32_t t = p.u16(p_state);
+            if (again && t == 9 && last_.u16(p_state) == 9) ++held_;
+            break;
+        }
+        case 0x21312: {
+            // From its second frame the value +0xC0 rises by 5 a frame until 180, where the
+            // transition of a lost life (kind 18) is asked for.
+            const float c = p.f32(0xC0), before = last_.f32(0xC0);
+            if (again && last_.u16(p_state) == 1 && c != before + 5.0f) {
+                report("0x21312 raised +0xC0 from %.1f to %.1f, not by 5", double(before), double(c));
+            }
+            if (c >= 180.0f && int16_t(velkor::load_u16(rdram, 0x8033B252)) == 18) raised_ = pass;
+            break;
+        }
+        default: break;
+        }
+        // The animations the steps play (Pelbo's object's animation, s16 +0x38).
+        const int16_t animation = m.s16(0x38);
+        int16_t want = -1;
+        if (action == 0x21317) want = 14;
+        if (action == 0x21311) want = 50;
+        if (action == 0x21313) want = 121;
+        if (action == 0x130A) want = 194;
+        if (action == 0x21312 && again) want = 118;
+        if (again && want >= 0 && animation != want) report("Pelbo's object plays animation %d in 0x%08X, not %d", animation, action, want);
+        if (last_.u32(p_action) == 0x1308 && action != 0x1308) {
+            // Eleven steps took him to the point 105 before the sign along its heading.
+            const uint32_t sign = p.u32(0x78);
+            const uint16_t heading = uint16_t(velkor::load_u32(rdram, sign + 0xC8));
+            const double a = heading * (2.0 * M_PI / 65536.0);
+            const double x = double(std::bit_cast<float>(velkor::load_u32(rdram, sign + 0xA0))) + std::sin(a) * 105.0;
+            const double z = double(std::bit_cast<float>(velkor::load_u32(rdram, sign + 0xA8))) + std::cos(a) * 105.0;
+            if (std::fabs(double(p.f32(p_x)) - x) > 1.0 || std::fabs(double(p.f32(p_z)) - z) > 1.0 || last_.u16(p_timer) != 11) {
+                report("0x1308 left Pelbo at %.1f %.1f after %u steps, not at %.1f %.1f (105 before the sign) after 11",
+                       double(p.f32(p_x)), double(p.f32(p_z)), last_.u16(p_timer), x, z);
+            }
+        }
+        if (last_.u32(p_action) == 0x20001305 && action != 0x20001305) {
+            if (last_.u16(p_state) != 24 || action != standing) {
+                report("0x20001305 ended after frame %u in 0x%08X, not after 24 standing", last_.u16(p_state), action);
+            }
+        }
+        if (last_.u32(p_action) == 0x21317 && action != 0x21317) {
+            // The lost life's transition took him to node 241, which leads home.
+            if (action != 0x21311 || p.f32(p_x) != 2500.0f || p.f32(p_z) != 2000.0f) {
+                report("after 0x21317 Pelbo is in 0x%08X at %.1f %.1f, not home (2500 2000) in 0x21311", action,
+                       double(p.f32(p_x)), double(p.f32(p_z)));
+            }
+            note("%s: anim +0x38 %d +0x40 %d", scene_, m.s16(0x38), m.s16(0x40));
+        }
+        if (last_.u32(p_action) == 0x1331 && action != 0x1331) {
+            if (last_.u16(p_timer) != 47 || action != standing) {
+                report("Pelbo left 0x1331 after frame %u for 0x%08X, not after frame 47 standing", last_.u16(p_timer), action);
+            }
+        }
+        last_ = p;
+        last_m_ = m;
+    }
+    void done(uint8_t*, uint32_t) override {
+        size_t at = 0;
+        std::string all;
+        for (uint32_t a : seen_) {
+            all += text(" 0x%X", a);
+            if (at < row_.actions.size() && a == row_.actions[at]) ++at;
+        }
+        if (at < row_.actions.size()) {
+            std::string want;
+            for (uint32_t a : row_.actions) want += text(" 0x%X", a);
+            report("Pelbo went through%s, not through%s in that order", all.c_str(), want.c_str());
+        }
+        if (std::find(row_.actions.begin(), row_.actions.end(), 0x130A) != row_.actions.end() && waited_ < 100) {
+            report("Pelbo waited %u passes in 0x130A, not the rest of the run", waited_);
+        }
+        if (row_.t.kind == kind::knock && deaths_ != 1) report("%u transitions of a lost life, not 1", deaths_);
+        const auto has = [&](uint32_t a) { return std::find(row_.actions.begin(), row_.actions.end(), a) != row_.actions.end(); };
+        if (has(0x20001305) && held_ < 10) report("0x20001305 held at its frame 10 for %u passes while its dialog was up", held_);
+        if (has(0x21312) && raised_ == 0) report("0x21312 never raised +0xC0 to 180 with the transition of kind 18");
+        note("%s: actions%s", scene_, all.c_str());
+    }
+
+private:
+    // 0x1331: its frame 1 aims him at the point 150 beside the door (a twentieth of the way a
+    // frame, kept on his object) and marks the door; frames 15 to 34 take those steps, from 35 he
+    // walks 12 a frame along the door's heading.
+    void door_walk(uint8_t* rdram, const Snapshot& p, const Snapshot& m, bool again) {
+        const uint32_t n = p.u16(p_timer);
+        const uint32_t door = p.u32(0x78);
+        if (n == 1) {
+            const uint32_t event = velkor::load_u32(rdram, door + 0x134);
+            if (event != 0x10000) report("frame 1 of 0x1331 left the door's event word 0x%08X, not 0x10000", event);
+        }
+        if (!again) return;
+        const float dx = p.f32(p_x) - last_.f32(p_x), dz = p.f32(p_z) - last_.f32(p_z);
+        if (n >= 15 && n <= 34) {
+            if (std::fabs(dx - m.f32(0x10C)) > 0.01f || std::fabs(dz - m.f32(0x110)) > 0.01f) {
+                report("frame %u of 0x1331 moved Pelbo by %.3f %.3f, not by his object's step %.3f %.3f", n, double(dx),
+                       double(dz), double(m.f32(0x10C)), double(m.f32(0x110)));
+            }
+            ++stepped_;
+        } else if (n >= 35) {
+            const int16_t heading = int16_t(velkor::load_u32(rdram, door + 0xC8));
+            if (p.s16(p_yaw) != heading || std::fabs(std::hypot(dx, dz) - 12.0f) > 0.01f) {
+                report("frame %u of 0x1331: Pelbo faces %d and moved %.3f, not the door's %d and 12", n, p.s16(p_yaw),
+                       double(std::hypot(dx, dz)), heading);
+            }
+        } else if (dx != 0.0f || dz != 0.0f) {
+            report("frame %u of 0x1331 moved Pelbo by %.3f %.3f before frame 15", n, double(dx), double(dz));
+        }
+    }
+    // A lost life: his health held at 255 by the knock's action; the transition of kind 18 (to
+    // node 241) asked for once in each.
+    void lost_life(uint8_t* rdram, const Snapshot& p, uint32_t action, bool again) {
+        if (action == 0x21317 && p.s16(p_health) != 255) {
+            report("Pelbo's health 0x%X in 0x21317, not 255", p.s16(p_health));
+        }
+        const int16_t transition = int16_t(velkor::load_u16(rdram, 0x8033B252));
+        if (transition == 18 && !dying_) ++deaths_;
+        dying_ = transition == 18;
+        (void)again;
+    }
+
+    const Touch& row_;
+    uint8_t* rdram_ = nullptr;
+    Snapshot last_, last_m_;
+    std::vector<uint32_t> seen_;
+    uint32_t waited_ = 0, stepped_ = 0, deaths_ = 0, held_ = 0, raised_ = 0;
+    bool dying_ = false;
+};
+
+template <size_t row>
+Image touch_image() {
+    const Touch& r = touches[row];
+    pelbo::Level level;
+    level.data.push_back(touch::table());
+    if (r.t.kind != 0) {
+        pelbo::Extra e = touch::placed(r.t, r.place[0], r.place[2], r.place[1]);
+        if (r.dialog != 0) {
+            e.behaviour.insert(e.behaviour.begin() + 1, {op(object::set_word, variable(0x144), 0), uint32_t(r.dialog)});
+        }
+        e.yaw_degrees = r.yaw;
+        e.parameter = r.parameter;
+        level.extra.push_back(e);
+    }
+    if (r.home) touch::warps_home(level, 2500, 2000);
+    if (r.floor_kind >= 0) {
+        level.extra.push_back({floor_behaviour(), {r.place[0], 0, r.place[2]}});
+        std::vector<uint32_t> data = pelbo::object_floor(200, 200, floor_top);
+        // The surface kind: the half after the vertices (a count and three halves each).
+        const size_t half = 2 + 3 * size_t(data[0] & 0xFFFF);
+        uint32_t& word = data[half / 2];
+        word = half % 2 == 0 ? (word & 0xFFFF) | uint32_t(r.floor_kind) << 16 : (word & 0xFFFF0000u) | uint16_t(r.floor_kind);
+        level.object_words.push_back({floor_data_at, data});
+    }
+    for (uint32_t at : view_sequences) level.data.push_back({at, {sequence_end, 0}});
+    Image image = pelbo::image(level);
+    if (r.dialog != 0) dialog::put(image, r.dialog);
+    return image;
+}
+
+template <size_t row>
+std::unique_ptr<SceneChecks> touch_start(const std::filesystem::path&) {
+    auto made = std::make_unique<TouchChecks>(touches[row]);
+    made->install();
+    return made;
+}
+
+template <size_t... row>
+std::vector<SceneEntry> touch_entries(std::index_sequence<row...>) {
+    return {SceneEntry{touches[row].name, touch_image<row>, fn::func_8029D690, touch_start<row>, true}...};
+}
+
 } // namespace
 
 const std::vector<SceneEntry>& scripted_scenes() {
-    static const std::vector<SceneEntry> all = arrival_entries(std::make_index_sequence<arrival_count>());
+    static const std::vector<SceneEntry> all = [] {
+        std::vector<SceneEntry> v = arrival_entries(std::make_index_sequence<arrival_count>());
+        const std::vector<SceneEntry> t = touch_entries(std::make_index_sequence<touch_count>());
+        v.insert(v.end(), t.begin(), t.end());
+        return v;
+    }();
     return all;
 }
 
