@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cmath>
+#include <set>
 #include <cstdarg>
 #include <string>
 #include <utility>
@@ -130,13 +131,15 @@ constexpr uint32_t arrival_at = 0x4100;
 constexpr int16_t arrival_place[3] = {2000, 0, 2600};
 constexpr uint32_t door_parameter = 3u << 24 | uint32_t(door_node) << 16;
 
-// The view sequences that Pelbo's scripted actions start (the image's entries, each one entry: the
-// step that ends a sequence, func_802962F0, of duration 0): ids 135 (0x1928), 160 (0x1926), 157
-// and 169 (0x192B), 158 and 170 (0x192C), 140 and 149 (0x1331), 151 (0x132E), 152 (0x21311 and
-// 0x21313), 153 (0x21315), 154 (0x21316), 155 (0x21312) and 156 (0x21314).
-constexpr uint32_t view_sequences[] = {0x8032F63C, 0x8032F64C, 0x8032F794, 0x8032F7B4, 0x8032F7A4,
-                                       0x8032F7C4, 0x8032F5C4, 0x8032F774, 0x8032F784, 0x8032F6F4,
-                                       0x8032F70C, 0x8032F714, 0x8032F71C, 0x8032F72C};
+// The view sequences that Pelbo's scripted actions and their views start: every table of the
+// sequence ids (the image's entries, ids 130 to 181), each one entry, the step that ends a
+// sequence (func_802962F0), of duration 0.
+constexpr uint32_t view_sequences[] = {
+    0x8032F4D4, 0x8032F534, 0x8032F544, 0x8032F554, 0x8032F564, 0x8032F56C, 0x8032F574, 0x8032F59C, 0x8032F5C4,
+    0x8032F5DC, 0x8032F5F4, 0x8032F60C, 0x8032F624, 0x8032F634, 0x8032F63C, 0x8032F64C, 0x8032F65C, 0x8032F674,
+    0x8032F69C, 0x8032F6AC, 0x8032F6BC, 0x8032F6CC, 0x8032F6DC, 0x8032F6F4, 0x8032F6FC, 0x8032F70C, 0x8032F714,
+    0x8032F71C, 0x8032F72C, 0x8032F734, 0x8032F74C, 0x8032F754, 0x8032F75C, 0x8032F764, 0x8032F76C, 0x8032F774,
+    0x8032F784, 0x8032F794, 0x8032F7A4, 0x8032F7B4, 0x8032F7C4, 0x8032F7D4, 0x8032F7EC};
 constexpr uint32_t sequence_end = 0x802962F0;
 
 class ArrivalChecks;
@@ -344,6 +347,7 @@ struct Touch {
     bool home = false;              // the level's warps lead home (touch::warps_home)
     int16_t dialog = 0;             // the image's dialog of that number (and the object's +0x144)
     int16_t floor_kind = -1;        // a floor object of that surface kind under the object
+    bool ending = false;            // the image's path and level sequence of the ending (below)
 };
 
 uint32_t op(uint8_t opcode, uint8_t byte, uint16_t half) { return uint32_t(opcode) << 24 | uint32_t(byte) << 16 | half; }
@@ -362,6 +366,38 @@ std::vector<uint32_t> floor_behaviour() {
         op(object::native, 0, 0), collision_pass,
         op(object::forever_end, 0, 0),
     };
+}
+
+// The ending's game data, the image's: the path 0x1909 flies (0x8032DB5C: control points of a
+// speed and x, y, z; the last one's speed 0 ends it), the level sequence (0x8032D7CC: entries of
+// 16 bytes, level, area, a byte, the yaw's high byte, then x, y, z; a level of 0 ends it) and the
+// scripts of the objects its steps spawn (0x13002A48 and the two of the trio, idle; 0x13002AF0,
+// the effects spawned in pairs every frame, gone after one).
+uint32_t halves(int16_t hi, int16_t lo) { return uint32_t(uint16_t(hi)) << 16 | uint16_t(lo); }
+constexpr int16_t ending_spawn[3] = {2000, 400, 1500};
+std::vector<pelbo::Data> ending_data() {
+    const int16_t path[][4] = {{10, 2000, 600, 1500}, {10, 2400, 700, 1800}, {10, 2800, 800, 2200},
+                               {10, 2400, 900, 2600}, {10, 2000, 1000, 2200}, {10, 1600, 900, 1800},
+                               {10, 2000, 800, 1500}, {0, 2000, 700, 1500}};
+    pelbo::Data points{0x8032DB5C, {}};
+    for (const auto& p : path) points.words.insert(points.words.end(), {halves(p[0], p[1]), halves(p[2], p[3])});
+    pelbo::Data sequence{0x8032D7CC, {uint32_t(pelbo::level_number) << 24 | uint32_t(pelbo::area) << 16,
+                                      halves(ending_spawn[0], ending_spawn[1]), halves(ending_spawn[2], 0), 0, 0, 0, 0, 0}};
+    return {points, sequence};
+}
+// The spline walker's weight constants (the engine segment's, 0x8038BAAC-0x8038BAE8): the values
+// that make each state's four weights sum to 1 at every point of its segment, so that the path
+// passes by its points.
+void put_spline_constants(Image& image) {
+    const float k[] = {11.0f / 12, 1.0f / 6, 7.0f / 12, 7.0f / 12, 1.0f / 6, 1.0f / 6, 1.0f / 6, 2.0f / 3,
+                       1.0f / 6,  1.0f / 6, 1.0f / 6, 1.0f / 6, 7.0f / 12, 7.0f / 12, 1.0f / 6, 11.0f / 12};
+    for (size_t i = 0; i < std::size(k); ++i) image.engine_word(0x8038BAAC + 4 * uint32_t(i), std::bit_cast<uint32_t>(k[i]));
+}
+std::vector<pelbo::ObjectWords> ending_scripts() {
+    const std::vector<uint32_t> idle = {op(object::object_list, 4, 0), op(object::forever, 0, 0),
+                                        op(object::forever_end, 0, 0)};
+    const std::vector<uint32_t> gone = {op(object::object_list, 4, 0), op(object::deactivate, 0, 0)};
+    return {{0x2A48, idle}, {0x2AF0, gone}, {0x0EAC, idle}, {0x0E88, idle}};
 }
 
 namespace kind = touch::kind;
@@ -390,6 +426,10 @@ const Touch touches[] = {
     {"scripted-star-water", {kind::star, 0, 0, 30, 100}, {-300, -850, 3022}, 0, 0, {0x1303}, true},
     // A burn that takes all his health: the burn (0x20338) ends with it below 0x100 (0x21313).
     {"scripted-burn", {kind::burn, 30}, {1962, 0, 1300}, 0, 0, {0x00020338, 0x21313}, true},
+    // A star of the ending (its flags 0x800): 0x1909 sets him down at the level's origin, lifts
+    // him, flies him along the image's path and, at its frame 500, starts the transition of kind
+    // 23: the level sequence's first entry, whose arrival (node 248) starts 0x1918.
+    {"scripted-ending", {kind::star, 0, 0x800}, {1962, 0, 1300}, 0, 0, {0x1909, 0x1918}, true, 0, -1, true},
     // A floor of kind 35 he walks onto: 0x21312 raises him on it and warps him home.
     {"scripted-floor", {0}, {1962, 0, 1300}, 0, 0, {0x21312, standing}, true, 0, 35},
 };
@@ -415,6 +455,10 @@ protected:
         }
         if (seen_.empty() || seen_.back() != action) seen_.push_back(action);
         const bool again = !seen_.empty() && pass > 1 && last_.u32(p_action) == action;
+        // The ending's step ran this pass when the pass before was in the same step.
+        if (again && (action == 0x1909 || action == 0x1918) && p.u32(p_argument) == last_.u32(p_argument)) {
+            ending(rdram, p, m, action);
+        }
         switch (action) {
         case 0x1331: door_walk(rdram, p, m, again); break;
         case 0x130A:
@@ -495,6 +539,7 @@ protected:
                 report("0x20001305 ended after frame %u in 0x%08X, not after 24 standing", last_.u16(p_state), action);
             }
         }
+        if (action == 0x1918 && last_.u32(p_action) != 0x1918) arrival_[0] = p.f32(p_x), arrival_[2] = p.f32(p_z);
         if (last_.u32(p_action) == 0x21317 && action != 0x21317) {
             // The lost life's transition took him to node 241, which leads home.
             if (action != 0x21311 || p.f32(p_x) != 2500.0f || p.f32(p_z) != 2000.0f) {
@@ -529,6 +574,15 @@ protected:
         if (row_.t.kind == kind::knock && deaths_ != 1) report("%u transitions of a lost life, not 1", deaths_);
         const auto has = [&](uint32_t a) { return std::find(row_.actions.begin(), row_.actions.end(), a) != row_.actions.end(); };
         if (has(0x20001305) && held_ < 10) report("0x20001305 held at its frame 10 for %u passes while its dialog was up", held_);
+        if (has(0x1909)) {
+            for (uint32_t want : {0x190900u, 0x190901u, 0x190902u, 0x191800u, 0x191801u, 0x191802u}) {
+                if (steps_.count(want) == 0) report("the ending never ran step %u of 0x%X", want & 0xFF, want >> 8);
+            }
+            if (arrival_[0] != float(ending_spawn[0]) || arrival_[2] != float(ending_spawn[2])) {
+                report("0x1918 started at %.1f %.1f, not at the level sequence's %d %d", double(arrival_[0]),
+                       double(arrival_[2]), ending_spawn[0], ending_spawn[2]);
+            }
+        }
         if (has(0x21312) && raised_ == 0) report("0x21312 never raised +0xC0 to 180 with the transition of kind 18");
         note("%s: actions%s", scene_, all.c_str());
     }
@@ -562,6 +616,51 @@ private:
             report("frame %u of 0x1331 moved Pelbo by %.3f %.3f before frame 15", n, double(dx), double(dz));
         }
     }
+    // The ending's steps (the step index is +0x1C).
+    void ending(uint8_t* rdram, const Snapshot& p, const Snapshot& m, uint32_t action) {
+        const uint32_t step = p.u32(p_argument);
+        steps_.insert(action << 8 | step);
+        const int16_t transition = int16_t(velkor::load_u16(rdram, 0x8033B252));
+        if (action == 0x1909) {
+            if (step == 0 && (p.f32(p_x) != 0.0f || p.f32(p_z) != 0.0f || p.s16(p_yaw) != -0x8000 ||
+                              (p.u32(p_flags) & 0x18) != 0x18)) {
+                report("step 0 of 0x1909 left Pelbo at %.1f %.1f facing %d with the flags 0x%08X, not at 0 0 facing "
+                       "-32768 with 0x18",
+                       double(p.f32(p_x)), double(p.f32(p_z)), p.s16(p_yaw), p.u32(p_flags));
+            }
+            if (step == 1 && (p.f32(p_x) != 0.0f || p.f32(p_y) != 307.0f || p.f32(p_z) != m.f32(0x110))) {
+                report("step 1 of 0x1909 left Pelbo at %.1f %.1f %.1f, not at 0 307 and his object's %.1f",
+                       double(p.f32(p_x)), double(p.f32(p_y)), double(p.f32(p_z)), double(m.f32(0x110)));
+            }
+            if (step == 2) {
+                const uint32_t body = p.u32(0x98);
+                if (velkor::load_u8(rdram, body + 6) != 5) report("step 2 of 0x1909 left the body's byte +0x06 %u, not 5", velkor::load_u8(rdram, body + 6));
+                // The timer's test reads the value before its step: 500 is met in the frame that leaves 501.
+                if ((p.u16(p_timer) >= 501) != (transition == 23)) {
+                    report("frame %u of step 2 of 0x1909 with the transition of kind %d pending", p.u16(p_timer), transition);
+                }
+                for (uint32_t i = 0; i < 3; ++i) {
+                    if (m.f32(0x20 + 4 * i) != p.f32(p_x + 4 * i)) {
+                        report("step 2 of 0x1909 left his object at %.1f %.1f %.1f, not at his place", double(m.f32(0x20)),
+                               double(m.f32(0x24)), double(m.f32(0x28)));
+                        break;
+                    }
+                }
+            }
+        } else {
+            // Every frame of 0x1918 sets the sequence's viewport: a 320 x 180 view centred on the screen.
+            const uint32_t v = 0x8032DB30;
+            const int16_t sx = int16_t(velkor::load_u16(rdram, v)), sy = int16_t(velkor::load_u16(rdram, v + 2)),
+                          tx = int16_t(velkor::load_u16(rdram, v + 8)), ty = int16_t(velkor::load_u16(rdram, v + 10));
+            if (sx != 640 || sy != 360 || tx != 640 || ty != 480) {
+                report("0x1918 left the viewport's scale %d %d and translation %d %d, not 640 360 and 640 480", sx, sy, tx, ty);
+            }
+            if (step == 0 && ((p.u32(p_flags) & 0x18) != 0x18 || (p.u16(0x02) & 0x80) == 0 || p.f32(p_speed) != 0.0f)) {
+                report("step 0 of 0x1918 left the flags 0x%08X, the input 0x%04X and the speed %.1f, not 0x18, 0x80 and 0",
+                       p.u32(p_flags), p.u16(0x02), double(p.f32(p_speed)));
+            }
+        }
+    }
     // A lost life: his health held at 255 by the knock's action; the transition of kind 18 (to
     // node 241) asked for once in each.
     void lost_life(uint8_t* rdram, const Snapshot& p, uint32_t action, bool again) {
@@ -579,6 +678,8 @@ private:
     Snapshot last_, last_m_;
     std::vector<uint32_t> seen_;
     uint32_t waited_ = 0, stepped_ = 0, deaths_ = 0, held_ = 0, raised_ = 0;
+    std::set<uint32_t> steps_;
+    float arrival_[3] = {}; // the ending's actions and steps shown (action << 8 | step)
     bool dying_ = false;
 };
 
@@ -606,8 +707,15 @@ Image touch_image() {
         word = half % 2 == 0 ? (word & 0xFFFF) | uint32_t(r.floor_kind) << 16 : (word & 0xFFFF0000u) | uint16_t(r.floor_kind);
         level.object_words.push_back({floor_data_at, data});
     }
+    if (r.ending) {
+        // The level sequence's arrival is another level's start: the level script sets it up again.
+        level.reenter = true;
+        for (const pelbo::Data& d : ending_data()) level.data.push_back(d);
+        for (const pelbo::ObjectWords& w : ending_scripts()) level.object_words.push_back(w);
+    }
     for (uint32_t at : view_sequences) level.data.push_back({at, {sequence_end, 0}});
     Image image = pelbo::image(level);
+    if (r.ending) put_spline_constants(image);
     if (r.dialog != 0) dialog::put(image, r.dialog);
     return image;
 }
