@@ -446,18 +446,22 @@ GVDA_FUNC(func_802586CC) {
     set_gpr(ctx, reg::v0, s16_word(frame));
 }
 
+// The lost lives' steps keep the action (the step asks for a transition only), so they answer 0
+// whatever frame the step gives, as the group's steps do; the dispatcher would run them again in the
+// same frame for a non-zero answer.
 GVDA_FUNC(func_802587EC) {
     Run run(rdram, ctx);
     run.sound_once(0x2415FF81, 0x10000);
     run.call(callee_slots[fn::func_802586CC], {run.p(), 121, 43});
+    set_gpr(ctx, reg::v0, 0);
 }
 
 GVDA_FUNC(func_802588F8) {
     Run run(rdram, ctx);
     run.sound_once(0x2415FF81, 0x10000);
-    const uint32_t frame = run.call(callee_slots[fn::func_802586CC], {run.p(), 46, 37});
+    run.call(callee_slots[fn::func_802586CC], {run.p(), 46, 37});
     run.call(callee_slots[fn::func_80251574], {run.p(), 0x04188081});
-    set_gpr(ctx, reg::v0, frame);
+    set_gpr(ctx, reg::v0, 0);
 }
 
 GVDA_FUNC(func_80258A7C) {

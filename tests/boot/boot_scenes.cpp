@@ -16,6 +16,7 @@
 #include "scene_play.h"
 #include "scene_routines.h"
 #include "scene_save.h"
+#include "scene_scripted.h"
 #include "scene_states1.h"
 #include "scene_states2.h"
 #include "scene_talk.h"
@@ -105,6 +106,9 @@ const SceneEntry* find_scene(const std::string& name) {
         if (name == scene.name) return &scene;
     }
     for (const SceneEntry& scene : actions3::scenes()) {
+        if (name == scene.name) return &scene;
+    }
+    for (const SceneEntry& scene : scripted::scripted_scenes()) {
         if (name == scene.name) return &scene;
     }
     return nullptr;

@@ -276,6 +276,18 @@ std::string broken(const Dispatch& d) {
     case kind::count_door: {
         if (action != walking && action != 0x0400044A) return unchanged(d);
         const uint32_t arg = q.u32(p_argument);
+        if (d.mask == kind::door) {
+            // Doors of kinds 1 and 2 stay locked until the save file's flags open them: the first
+            // touch asks for the locked door's dialog (23 with the flag of the other key, else 22).
+            const uint32_t door_kind = o.u32(o_parameter) >> 24, save = d.save_flags;
+            const bool locked = (door_kind == 1 && (save & 0xA0) == 0) || (door_kind == 2 && (save & 0x50) == 0);
+            if (locked) {
+                if (d.latches.collect != 0) return unchanged(d);
+                const uint32_t key = door_kind == 1 ? 0x10 : 0x20;
+                if (d.latches_after.collect != 1) return "the locked door left the byte 0x8032DA90 clear";
+                return first_of({d.result == 0 ? "" : "gave 1", entered(d, 0x20001305, (save & key) != 0 ? 23u : 22u)});
+            }
+        }
         const uint32_t side = d.mask == kind::door ? arg - 4 : arg;
         if (side != 1 && side != 2) return text("Pelbo's argument %u names no side", arg);
         uint32_t want = side == 1 ? 0x1320 : 0x1321;
@@ -514,6 +526,10 @@ void Checks::lookup(uint8_t* rdram, velkor_context* ctx) {
     d.player = Snapshot(rdram, player_record, player_size);
     d.thing = Snapshot(rdram, object, object_size);
     d.latches = Latches::read(rdram);
+    // The save file's flag word (none while a sequence or the demonstration's input runs).
+    if (load_u32(rdram, 0x8032DDD0) == 0 && load_u32(rdram, 0x8032D5F0) == 0) {
+        d.save_flags = load_u32(rdram, 0x80207698 + 112 * uint32_t(int32_t(int16_t(load_u16(rdram, 0x8032DDF4)))));
+    }
     dispatches_.push_back(std::move(d));
     open_ = true;
 }

@@ -620,13 +620,16 @@ TEST(Group14_116, AnimationToATransition) {
         uint32_t animation, frame;
         bool extra_sound;
     };
+    // Both keep the action (the step only asks for a transition), so both answer 0 whatever frame the
+    // step gives: a non-zero answer makes the dispatcher run them again in the same frame, where the
+    // frame stays what it was.
     for (const User& u : {User{func_802587EC, 121, 43, false}, User{func_802588F8, 46, 37, true}}) {
         ScriptFakes fakes;
         Fake<fn::func_802586CC> step{[](uint8_t*, velkor_context* c) { set_gpr(c, reg::v0, 17); }};
         Harness h;
         player_scene(h);
         h.args({P}).sets({reg::v0}).call(u.func, {player_state});
-        EXPECT_EQ(h.v0(), 17u);
+        EXPECT_EQ(h.v0(), 0u) << "the step of the lost life answered the animation's frame";
         ASSERT_EQ(fakes.sound_once.calls().size(), 1u);
         EXPECT_EQ(fakes.sound_once.calls()[0].a, (std::array<uint32_t, 4>{P, 0x2415FF81, 0x10000, fakes.sound_once.calls()[0].a[3]}));
         ASSERT_EQ(step.calls().size(), 1u);
