@@ -24,7 +24,7 @@ namespace rec = gvda::records;
 namespace player = gvda::records::player;
 using velkor::load_u16;
 using velkor::load_u32;
-using words::f32_bits;
+using namespace words;
 
 constexpr uint32_t player_record = player::address;
 

@@ -27,10 +27,7 @@ namespace rec = gvda::records;
 namespace player = gvda::records::player;
 using velkor::load_u16;
 using velkor::load_u32;
-using words::op;
-using words::variable;
-using words::f32_at;
-using words::object_running;
+using namespace words;
 
 constexpr uint32_t player_record = player::address;
 

@@ -25,7 +25,7 @@ using touch::text;
 using velkor::load_u16;
 using velkor::load_u32;
 using velkor::load_u8;
-using words::f32_at;
+using namespace words;
 
 // The sequence player's counters, the id of the sequence that ended last, the byte of the view
 // that names its sequence, the view target (position +0x04, yaw +0x12, event code +0x1E), the

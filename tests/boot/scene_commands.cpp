@@ -23,8 +23,7 @@ using touch::Snapshot;
 using touch::text;
 using velkor::load_u16;
 using velkor::load_u32;
-using words::op;
-using words::pair;
+using namespace words;
 
 constexpr uint8_t var(uint32_t offset) { return uint8_t((offset - 0x88) / 4); }
 uint32_t f32(float v) { return std::bit_cast<uint32_t>(v); }

@@ -20,7 +20,7 @@ namespace rec = gvda::records;
 using velkor::load_u16;
 using velkor::load_u32;
 using velkor::load_u8;
-using words::op;
+using namespace words;
 
 // The game's behaviour segment (0x13) and the area's graphics segment (7), the test's: the menu's
 // behaviour, the button behaviour at the address the spawners name, and the cursor's two pictures.

@@ -16,7 +16,7 @@ namespace gvda::boot::pelbo {
 
 namespace {
 
-using words::op;
+using namespace words;
 
 // --- the scene's block: offsets in segment 7 -------------------------------------------------
 

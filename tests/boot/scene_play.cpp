@@ -22,12 +22,7 @@ namespace rec = gvda::records;
 namespace player = gvda::records::player;
 using velkor::load_u16;
 using velkor::load_u32;
-using words::op;
-using words::variable;
-using words::pair;
-using words::f32_bits;
-using words::f32_at;
-using words::object_running;
+using namespace words;
 
 constexpr uint32_t player_record = player::address;
 constexpr uint32_t standing = pelbo::standing, walking = 0x04000440;

@@ -25,8 +25,7 @@ using touch::Snapshot;
 using touch::text;
 using velkor::load_u16;
 using velkor::load_u32;
-using words::op;
-using words::variable;
+using namespace words;
 
 constexpr uint32_t player_record = player::address, player_size = 0xC8;
 constexpr uint32_t standing = pelbo::standing;

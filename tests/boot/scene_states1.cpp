@@ -22,14 +22,7 @@ namespace player = gvda::records::player;
 using velkor::load_u16;
 using velkor::load_u32;
 using velkor::load_u8;
-using words::op;
-using words::variable;
-using words::f32_bits;
-using words::f32_at;
-using words::s32_at;
-using words::s16_at;
-using words::object_running;
-using words::objects_running;
+using namespace words;
 
 constexpr uint32_t player_record = player::address;
 

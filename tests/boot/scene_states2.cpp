@@ -23,14 +23,7 @@ namespace rec = gvda::records;
 namespace player = gvda::records::player;
 using velkor::load_u16;
 using velkor::load_u32;
-using words::op;
-using words::variable;
-using words::pair;
-using words::f32_bits;
-using words::f32_at;
-using words::s32_at;
-using words::in_objects;
-using words::objects_running;
+using namespace words;
 
 constexpr uint32_t player_record = player::address;
 constexpr uint8_t plain_list = 8;

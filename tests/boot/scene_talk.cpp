@@ -21,7 +21,7 @@ namespace player = gvda::records::player;
 using velkor::load_u16;
 using velkor::load_u32;
 using velkor::load_u8;
-using words::op;
+using namespace words;
 
 // The talking object: its behaviour starts it in the state of its routine that holds the
 // conversation (the u16 at +0x1AC), on the dialog `dialog_number`; it stands 200 to Pelbo's

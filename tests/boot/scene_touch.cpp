@@ -21,8 +21,7 @@ namespace player = gvda::records::player;
 using velkor::load_u16;
 using velkor::load_u32;
 using velkor::load_u8;
-using words::op;
-using words::variable;
+using namespace words;
 
 struct Handler {
     uint32_t address;

@@ -23,7 +23,7 @@ using touch::kind::held_by;
 using velkor::load_u16;
 using velkor::load_u32;
 using velkor::load_u8;
-using words::f32_at;
+using namespace words;
 
 // The view sequence player's counters and the id of the sequence that ended last; the view
 // target (its position at +0x04) and the byte of the view state that names the running sequence.
