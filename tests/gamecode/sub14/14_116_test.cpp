@@ -310,9 +310,11 @@ TEST(Group14_116, AirMotionInQuarterSteps) {
         SCOPED_TRACE(c.want_steps);
         std::deque<uint32_t> results(c.results.begin(), c.results.end());
         std::vector<float> ys;
+        std::vector<std::array<float, 2>> xzs;
         Fake<fn::func_802560AC> step{[&](uint8_t* rdram, velkor_context* ctx) {
             EXPECT_EQ(gpr(ctx, reg::a2), 0x77u);
             ys.push_back(lwc1(rdram, gpr(ctx, reg::a1) + 4));
+            xzs.push_back({lwc1(rdram, gpr(ctx, reg::a1)), lwc1(rdram, gpr(ctx, reg::a1) + 8)});
             swc1(rdram, P + 0x40, lwc1(rdram, gpr(ctx, reg::a1) + 4));
             set_gpr(ctx, reg::v0, results.front());
             results.pop_front();
@@ -324,17 +326,26 @@ TEST(Group14_116, AirMotionInQuarterSteps) {
         Harness h;
         player_scene(h);
         h.rdram.write_words(P + 0x0C, {c.action});
-        put_vec(h, P + 0x48, 4.0f, c.vy, 0.0f);
+        put_vec(h, P + 0x48, 4.0f, c.vy, -8.0f);
         h.rdram.write_f32(P + 0xBC, -1.0f);
         h.rdram.write_words(P + 0x60, {9});
         h.args({P, 0x77}).sets({reg::v0}).call(func_80256B24, {player_state, {player, 0x40}});
         EXPECT_EQ(h.v0(), c.want);
         ASSERT_EQ(ys.size(), c.want_steps);
         EXPECT_EQ(ys[0], 100.0f + c.vy / 4.0f);
+        // The step moves x and z, not y, so every point is a quarter of the velocity from (10, 20).
+        for (const auto& xz : xzs) {
+            EXPECT_EQ(xz[0], 10.0f + 1.0f);
+            EXPECT_EQ(xz[1], 20.0f - 2.0f);
+        }
         EXPECT_EQ(h.rdram.word(P + 0x60), 0u);
         EXPECT_EQ(h.rdram.f32(P + 0xBC), c.keeps_height ? h.rdram.f32(P + 0x40) : -1.0f);
-        EXPECT_EQ(gravity.calls().size(), c.gravity ? 1u : 0u);
-        EXPECT_EQ(rising.calls().size(), 1u);
+        ASSERT_EQ(gravity.calls().size(), c.gravity ? 1u : 0u);
+        if (c.gravity) {
+            EXPECT_EQ(gravity.calls()[0].a[0], P);
+        }
+        ASSERT_EQ(rising.calls().size(), 1u);
+        EXPECT_EQ(rising.calls()[0].a[0], P) << "the rising floor is applied to the player";
         EXPECT_EQ(after.calls().size(), 1u);
         EXPECT_EQ(call_log().back().callee, fn::func_8037897C);
     }
@@ -557,6 +568,12 @@ TEST(Group14_116, ScriptedFall) {
             EXPECT_EQ(fakes.landing.calls()[0].a[1], 0x04088081u);
             EXPECT_EQ(fakes.set_action.calls()[0].a[1], 0x00001325u);
         }
+        // Still falling: the falling animation 86; a landing leaves the animation to the new action.
+        ASSERT_EQ(fakes.animate.calls().size(), c.lands ? 0u : 1u);
+        if (!c.lands) {
+            EXPECT_EQ(fakes.animate.calls()[0].a[0], P);
+            EXPECT_EQ(fakes.animate.calls()[0].a[1], 86u);
+        }
     }
 }
 
@@ -646,6 +663,10 @@ TEST(Group14_116, AnimationToATransition) {
     put_s16(h, P + 0xAE, 3);
     h.args({P}).sets({reg::v0}).call(func_80258A7C, {player_state});
     EXPECT_EQ(h.v0(), 0u);
+    ASSERT_EQ(fakes.sound_once.calls().size(), 1u);
+    EXPECT_EQ(fakes.sound_once.calls()[0].a[0], P);
+    EXPECT_EQ(fakes.sound_once.calls()[0].a[1], 0x2415FF81u);
+    EXPECT_EQ(fakes.sound_once.calls()[0].a[2], 0x10000u);
     EXPECT_EQ(fakes.animate.calls()[0].a[1], 14u);
     EXPECT_EQ(h.rdram.half(P + 0xAE), 255u);
     ASSERT_EQ(fakes.transition.calls().size(), 1u);
