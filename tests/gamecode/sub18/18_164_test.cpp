@@ -2,6 +2,7 @@
 #include "game_test_kit.h"
 #include "callee_fakes.h"
 #include "object_fixture.h"
+#include "state_fakes.h"
 
 #include <vector>
 
@@ -198,6 +199,12 @@ TEST(Group18_164, ClimbAndGlide) {
             EXPECT_EQ(pitch.calls()[0].a[1], 10u);
         }
         EXPECT_EQ(anim.calls().size(), c.frame ? 1u : 0u);
+        // A new climb or glide count is drawn as 60 plus up to 60 more.
+        EXPECT_EQ(range.calls().size(), c.count_after == 75 || c.count_after == -75 ? 1u : 0u);
+        for (const Call& r : range.calls()) {
+            EXPECT_EQ(r.a[0], 60u);
+            EXPECT_EQ(r.a[1], 60u);
+        }
         EXPECT_EQ(level.calls()[0].a[0], 0u);
         EXPECT_EQ(level.calls()[0].a[1], 1000u);
     }
@@ -459,6 +466,8 @@ TEST(Group18_164, TheSwoop) {
         {0, 0, 0, 1, 70.0f, 10.0f, 0x0C000203, 1, 4, 0, 1},
         {0, 0, 0, 1, 70.0f, 10.0f, 0x00008000, 1, 4, 0, 1},
         {0, 0, 0, 1, 70.0f, 10.0f, 0x00000001, 0, 4, 0, 1},
+        {0, 0, 0, 1, 70.0f, 10.0f, 0x00040000, 1, 4, 0, 1},
+        {0, 0, 0, 1, 70.0f, 10.0f, 0x00000001, 1, 4, 1, 1},  // bits outside 0x48000 do not stop the grab
         {0, 0, 0, 0, 170.0f, 10.0f, 0, 1, 4, 0, 0},
         {0, 0, 0, 0, 160.0f, 10.0f, 0, 1, 4, 0, 0},
         {0, 0, 0, 1, 50.0f, 10.0f, 0, 1, 4, 0, 1},
@@ -567,7 +576,7 @@ TEST(Group18_164, RightsAndLevels) {
     for (const Level& l : {Level{1, 0, true}, Level{1, 5, false}, Level{0, 0, false}}) {
         Fake<fn::func_8029F4B4> anim;
         Fake<fn::func_802FA544> speed;
-        Fake<fn::func_802FA660> p;
+        Fake<fn::func_802FA660> p{turn_field(0xC4)};
         Fake<fn::func_802FA6D4> c4;
         Fake<fn::func_802FA158> yaw;
         Fake<fn::func_802FA748> d4(returns(l.facing));
@@ -589,8 +598,13 @@ TEST(Group18_164, RightsAndLevels) {
         EXPECT_EQ(d4.calls()[0].a[0], 0x0789u); // the facing toward +0xC8 by 1000
         EXPECT_EQ(d4.calls()[0].a[1], 1000u);
         ASSERT_EQ(c4.calls().size(), 1u);
-        EXPECT_EQ(c4.calls()[0].a[0], 0x0456u); // the pitch toward +0xC4 by 1000
+        // +0xD0 turns toward +0xC4 as the first turn left it: 0x0456 less 1000.
+        EXPECT_EQ(c4.calls()[0].a[0], 0x006Eu);
         EXPECT_EQ(c4.calls()[0].a[1], 1000u);
+        if (l.facing) {
+            ASSERT_EQ(diff.calls().size(), 1u);
+            EXPECT_EQ(diff.calls()[0].a[1], 0x006Eu);
+        }
         EXPECT_EQ(s32_at(h, obj + 0x14C), l.climbs ? 5 : 7);
         ASSERT_EQ(yaw.calls().size(), 1u);
         EXPECT_EQ(yaw.calls()[0].a[0], sext(-0x1234)); // the yaw turns toward +0x1B2 by 600
