@@ -757,5 +757,47 @@ TEST_F(WorkloadQueueTest, IdleThreadDispatchesOnlyWhileActiveAndTheGpuIsFree) {
     EXPECT_LE(device.log.count("dispatch"), stopped + 1);
 }
 
+// The idle work on, by the type of device the render interface reports: a device of CPU type has no
+// clocks to hold up and gets no dispatch; every other type does.
+struct IdleDeviceCase {
+    vlarn::RenderDeviceType type;
+    bool dispatches;
+};
+
+void PrintTo(const IdleDeviceCase& c, std::ostream* out) {
+    *out << "device type " << int(c.type) << (c.dispatches ? ", dispatches" : ", no dispatch");
+}
+
+class IdleDeviceTypeTest : public WorkloadQueueTest, public ::testing::WithParamInterface<IdleDeviceCase> {};
+
+TEST_P(IdleDeviceTypeTest, IdleThreadDispatchesOnEveryDeviceButOneOfCpuType) {
+    device.description.type = GetParam().type;
+    rig->shaderLibrary.idlePipeline = std::make_unique<FakePipeline>();
+    configure(UserConfiguration(), true);
+    startPresentQueue();
+    startWorkloadQueue();
+    submit(1, 0);
+    queue->waitForProcessedWorkload(1);
+    queue->waitForIdle();
+    if (GetParam().dispatches) {
+        EXPECT_TRUE(velkor::test::eventually([&] { return device.log.count("dispatch") >= 3; })) << "no third dispatch";
+    } else {
+        std::this_thread::sleep_for(50ms);
+        EXPECT_EQ(device.log.count("dispatch"), 0u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(DeviceTypes, IdleDeviceTypeTest,
+                         ::testing::Values(IdleDeviceCase{vlarn::RenderDeviceType::CPU, false},
+                                           IdleDeviceCase{vlarn::RenderDeviceType::DISCRETE, true},
+                                           IdleDeviceCase{vlarn::RenderDeviceType::INTEGRATED, true}),
+                         [](const ::testing::TestParamInfo<IdleDeviceCase>& info) {
+                             switch (info.param.type) {
+                                 case vlarn::RenderDeviceType::CPU: return std::string("Cpu");
+                                 case vlarn::RenderDeviceType::DISCRETE: return std::string("Discrete");
+                                 default: return std::string("Integrated");
+                             }
+                         });
+
 } // namespace
 } // namespace QELD::test

@@ -1,7 +1,8 @@
 #pragma once
 // Carries finished workloads from the state to the "QELD Workload" thread, which draws each as a
 // real frame and, above the game's rate, as interpolated frames, and tells the present side how
-// many pictures each present has. "QELD Idle" keeps the GPU busy in between.
+// many pictures each present has. "QELD Idle" keeps the GPU busy in between (on a device of CPU
+// type it sends nothing).
 //
 // Locks: `workloadMutex_` is held for the drawing of one workload; inside it, never nested with
 // each other, the ring, configuration, render-target, present and processed mutexes. The GPU
