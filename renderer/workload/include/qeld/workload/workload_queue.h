@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -52,6 +53,9 @@ struct WorkloadQueueSetup {
     TextureCache* textureCache = nullptr;
     /// The idle thread dispatches its idle pipeline (nothing is drawn while it is empty).
     ShaderLibrary* shaderLibrary = nullptr;
+    /// Whether the idle thread dispatches while the idle work is on: when empty, on every device but
+    /// one of CPU type, which has no clocks to hold up (each dispatch there wakes the driver's threads).
+    std::optional<bool> idleDispatches;
     /// Handed on to the framebuffer renderer.
     uint32_t framebufferRendererValue = 0;
     /// The render targets' multisampling (that of the raster pipelines).
