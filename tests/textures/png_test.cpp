@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -83,16 +85,35 @@ TEST(PNGCheck, CriticalChunksMustMatchTheirCRCAndLieInsideTheFile) {
         EXPECT_EQ(PNG::decode(c.png.data(), c.png.size(), kLimit, image), c.problem);
         EXPECT_EQ(image.pixels != nullptr, c.problem.empty());
     }
-    // What only the decoder finds: image data that is no zlib stream.
+    // What only the decoder finds: image data that is no zlib stream, and a deflate stream that
+    // runs on past the end of its data (zero bits there are a 258-byte copy over and over),
+    // which the decoder may follow only as far as the header's 4x2 pixels need.
     const Bytes header(rgba.begin(), rgba.begin() + std::ptrdiff_t(idat));
     Bytes garbage = header;
     for (const Bytes& chunk : {test::pngChunk("IDAT", Bytes(40, 0x33)), test::pngChunk("IEND", {})}) {
         garbage.insert(garbage.end(), chunk.begin(), chunk.end());
     }
-    EXPECT_EQ(PNG::check(garbage.data(), garbage.size(), kLimit), "");
-    PNG::Image image;
-    const std::string problem = PNG::decode(garbage.data(), garbage.size(), kLimit, image);
-    EXPECT_EQ(problem.rfind("the decoder refuses it: ", 0), 0u) << problem;
+    std::ifstream in(TEXTURE_FUZZ_SEEDS "/png_refused/inflates_past_its_end_4x2.png", std::ios::binary);
+    const Bytes endless{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_EQ(endless.size(), 120u);
+    const struct {
+        const char* what;
+        Bytes png;
+        std::string start, end;
+    } decoderCases[] = {
+        {"no zlib stream", garbage, "the decoder refuses it: ", ""},
+        {"a deflate stream that runs on past its end", endless,
+         "its image data asks the decoder for more than the ", " bytes a 4x2 image needs"},
+    };
+    for (const auto& c : decoderCases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(PNG::check(c.png.data(), c.png.size(), kLimit), "");
+        PNG::Image image;
+        const std::string problem = PNG::decode(c.png.data(), c.png.size(), kLimit, image);
+        EXPECT_EQ(problem.rfind(c.start, 0), 0u) << problem;
+        EXPECT_TRUE(problem.ends_with(c.end)) << problem;
+        EXPECT_EQ(image.pixels, nullptr);
+    }
 }
 
 // Leaves a pattern in the stack below the caller, where the decoder's frames will be.

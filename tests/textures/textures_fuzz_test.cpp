@@ -57,6 +57,21 @@ TEST(TextureFuzzEntries, SeedPNGImagesGiveTexturesAndMutationsEndCleanly) {
     velkor::test::run_fuzz_seeds(velkorFuzzPNG, seeds, 2000, 5);
 }
 
+// The seeds that must be refused: each gives no texture and a reason, and so do mutations of it.
+TEST(TextureFuzzEntries, RefusedPNGSeedsGiveNoTextureAndMutationsEndCleanly) {
+    const std::filesystem::path seeds = TEXTURE_FUZZ_SEEDS "/png_refused";
+    for (const std::vector<uint8_t>& seed : velkor::test::read_fuzz_seeds(seeds)) {
+        QELD::test::FakeDevice device;
+        QELD::test::FakeCommandList list(&device.log);
+        std::unique_ptr<vlarn::RenderBuffer> slot;
+        std::string problem;
+        EXPECT_EQ(QELD::TextureCache::loadTextureFromBytes(&device, &list, seed, slot, nullptr, nullptr, &problem),
+                  nullptr);
+        EXPECT_NE(problem, "");
+    }
+    velkor::test::run_fuzz_seeds(velkorFuzzPNG, seeds, 500, 6);
+}
+
 TEST(TextureFuzzEntries, APNGWhoseChunkClaimsMoreThanTheFileHoldsIsRefusedUndecoded) {
     std::vector<uint8_t> png = velkor::test::read_fuzz_seeds(TEXTURE_FUZZ_SEEDS "/png").front();
     ASSERT_GT(png.size(), 41u);

@@ -39,6 +39,10 @@ struct Header {
 std::string checkHeader(const uint8_t* data, size_t available, uint64_t fileSize, uint32_t maxDimension,
                         Header& out);
 
+/// Bytes of the image's filtered rows: a filter byte and the packed samples of each row (of each
+/// of the seven passes when interlaced).
+uint64_t filteredSize(const Header& header);
+
 /// The most bytes a PNG file of this header can need: every row of its pixels (at 16 bits a
 /// sample, interlaced or not) filtered and stored uncompressed, twice over for framing in small
 /// chunks, and `kAncillaryAllowance`.
@@ -57,7 +61,10 @@ struct Image {
 
 /// Checks the file and decodes it to RGBA8; empty on success, else why not (the check's reason
 /// or the decoder's). A palette shorter than the bit depth can index is padded with opaque
-/// black first, so that every index past it decodes to 000000ff.
+/// black first, so that every index past it decodes to 000000ff. The decoder holds no more at
+/// once than the header's image needs (its rows inflated, two images of 16-bit RGBA) and the
+/// file's image data: image data that inflates past that is refused ("its image data asks the
+/// decoder for more than the N bytes a 4x2 image needs").
 std::string decode(const uint8_t* data, size_t size, uint32_t maxDimension, Image& out);
 
 } // namespace PNG
