@@ -299,18 +299,14 @@ uint64_t filteredSize(const Header& header) {
 }
 
 uint64_t largestFileSize(const Header& header) {
-    // Samples of a pixel: grey 1, RGB 3, palette 1, grey and alpha 2, RGBA 4.
-    static constexpr uint8_t kSamples[7] = {1, 0, 3, 1, 2, 0, 4};
-    const uint64_t samples = header.colourType < 7 && kSamples[header.colourType] != 0 ? kSamples[header.colourType] : 4;
-    const uint64_t bits = samples * std::max<uint8_t>(header.bitDepth, 16);
-    const uint64_t rowBytes = (uint64_t(header.width) * bits + 7) / 8;
-    // An interlaced image stores seven passes, each of whose rows may start a byte of its own
-    // and a filter byte: a few rows' worth more than a plain one.
-    const uint64_t rows = uint64_t(header.height) + (header.interlace != 0 ? uint64_t(header.height) + 16 : 0);
-    const uint64_t filtered = rows * (rowBytes + 2);
-    // Stored uncompressed and framed in small chunks the data stays below twice its size; the
-    // ancillary chunks (text, colour profiles) get room of their own.
-    return kHeaderEnd + 2 * filtered + kAncillaryAllowance;
+    // The filtered rows deflated at worst: fixed codes spend up to 9 bits on a byte, and stored
+    // blocks 5 bytes of framing on each 65535, behind the zlib stream's 2-byte header and
+    // 4-byte checksum.
+    const uint64_t filtered = filteredSize(header);
+    const uint64_t deflated = filtered + filtered / 8 + 5 * (filtered / 65535 + 1) + 6 + 8;
+    // Every byte of it may sit in an IDAT chunk of its own, 12 bytes of framing each; the IEND
+    // chunk closes the file.
+    return kHeaderEnd + 13 * deflated + kAncillaryAllowance + 12;
 }
 
 std::string decode(const uint8_t* data, size_t size, uint32_t maxDimension, Image& out) {

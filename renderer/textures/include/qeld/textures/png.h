@@ -23,8 +23,9 @@ std::string check(const uint8_t* data, size_t size, uint32_t maxDimension);
 
 /// The signature and the IHDR chunk: the bytes a file starts with.
 constexpr size_t kHeaderEnd = 33;
-/// Room for the ancillary chunks (text, colour profiles) that `largestFileSize` counts.
-constexpr uint64_t kAncillaryAllowance = uint64_t(4) << 20;
+/// Room for the ancillary chunks (text, colour profiles), framing included, that
+/// `largestFileSize` counts: as much as a settings file may hold.
+constexpr uint64_t kAncillaryAllowance = uint64_t(16) << 20;
 
 struct Header {
     uint32_t width = 0;
@@ -43,9 +44,9 @@ std::string checkHeader(const uint8_t* data, size_t available, uint64_t fileSize
 /// of the seven passes when interlaced).
 uint64_t filteredSize(const Header& header);
 
-/// The most bytes a PNG file of this header can need: every row of its pixels (at 16 bits a
-/// sample, interlaced or not) filtered and stored uncompressed, twice over for framing in small
-/// chunks, and `kAncillaryAllowance`.
+/// The most bytes a PNG file of this header can need: its filtered rows deflated at their
+/// largest (fixed codes or stored blocks), each byte of that in an IDAT chunk of its own, and
+/// `kAncillaryAllowance`.
 uint64_t largestFileSize(const Header& header);
 
 struct FreePixels {
