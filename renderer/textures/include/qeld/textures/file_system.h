@@ -61,6 +61,9 @@ public:
 
     /// The pack's folder or archive as messages name it; empty when it has no place on disk.
     virtual std::string location() const { return {}; }
+    /// A file of the pack as messages name it: its path in the folder, or the member and its
+    /// archive ("qeld.json in archive packs/a.qdz").
+    virtual std::string describe(const std::string& path) const { return path; }
     /// True when `getSize` is the size of a file on disk, not one an archive's index declares.
     virtual bool sizesAreOnDisk() const { return false; }
 
@@ -119,6 +122,7 @@ public:
     bool exists(const std::string& path) override;
     std::string makeCanonical(const std::string& path) override;
     std::string location() const override { return rootPath_.string(); }
+    std::string describe(const std::string& path) const override { return (rootPath_ / path).string(); }
     bool sizesAreOnDisk() const override { return true; }
 
     const std::filesystem::path& rootPath() const { return rootPath_; }
@@ -176,6 +180,9 @@ public:
     /// The path unchanged when it is a safe relative name, else empty.
     std::string makeCanonical(const std::string& path) override;
     std::string location() const override { return archivePath_; }
+    std::string describe(const std::string& path) const override {
+        return basePath_ + path + " in archive " + archivePath_;
+    }
 
     /// One line for each entry under the base path that the archive left out, saying why ("X in
     /// archive Y is damaged (why)", "... is encrypted", "... is N bytes, more than ...", "... has
