@@ -3,6 +3,7 @@
 #include <zlib.h>
 
 #include <algorithm>
+#include <atomic>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -14,7 +15,7 @@ namespace {
 
 // What one decode may hold at once. Each block the decoder takes carries its size and the number
 // of the decode that took it, so that freeing a block of another decode (the pixels of an image
-// returned earlier) leaves this one's count alone.
+// returned earlier, on this thread or another) leaves this one's count alone.
 struct Budget {
     uint64_t id = 0;
     uint64_t limit = 0;
@@ -23,7 +24,7 @@ struct Budget {
 };
 
 thread_local Budget* currentBudget = nullptr;
-thread_local uint64_t decodeCount = 0;
+std::atomic<uint64_t> decodeCount{0};
 
 struct alignas(16) BlockHeader {
     uint64_t size;
