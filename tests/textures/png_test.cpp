@@ -54,6 +54,16 @@ TEST(PNGCheck, CriticalChunksMustMatchTheirCRCAndLieInsideTheFile) {
     withText.insert(withText.end(), rgba.begin() + std::ptrdiff_t(idat), rgba.end());
     Bytes pastTheEnd = rgba;
     pastTheEnd[idat + 2] = 0x7F; // a length of megabytes
+    // Empty IDAT chunks before the image data.
+    Bytes emptyFirst(rgba.begin(), rgba.begin() + std::ptrdiff_t(idat));
+    for (int i = 0; i < 2; i++) {
+        const Bytes empty = test::pngChunk("IDAT", {});
+        emptyFirst.insert(emptyFirst.end(), empty.begin(), empty.end());
+    }
+    emptyFirst.insert(emptyFirst.end(), rgba.begin() + std::ptrdiff_t(idat), rgba.end());
+    // Image data whose chunk is cut short, and a file that ends inside a chunk's header.
+    Bytes cutShort(rgba.begin(), rgba.begin() + std::ptrdiff_t(idat + 10));
+    Bytes headerCut(rgba.begin(), rgba.begin() + std::ptrdiff_t(idat + 6));
     Bytes headerSecond = rgba;
     headerSecond[12 + 1] = 'h';
     const std::string at = " at offset " + std::to_string(idat);
@@ -65,6 +75,7 @@ TEST(PNGCheck, CriticalChunksMustMatchTheirCRCAndLieInsideTheFile) {
         {"RGBA", rgba, ""},
         {"palette", indexed, ""},
         {"an ancillary chunk whose CRC is wrong", withText, ""},
+        {"empty IDAT chunks first", emptyFirst, ""},
         {"IHDR's CRC", flipped(rgba, crcOf(rgba, "IHDR", 13)), "chunk IHDR at offset 8 fails its CRC"},
         {"PLTE's CRC", flipped(indexed, crcOf(indexed, "PLTE", palette.size())),
          "chunk PLTE at offset " + std::to_string(chunkAt(indexed, "PLTE")) + " fails its CRC"},
@@ -73,6 +84,8 @@ TEST(PNGCheck, CriticalChunksMustMatchTheirCRCAndLieInsideTheFile) {
         {"IEND's CRC", flipped(rgba, crcOf(rgba, "IEND", 0)),
          "chunk IEND at offset " + std::to_string(chunkAt(rgba, "IEND")) + " fails its CRC"},
         {"a chunk past the end", pastTheEnd, "chunk IDAT" + at + " runs past the end of the file"},
+        {"a chunk cut short", cutShort, "chunk IDAT" + at + " runs past the end of the file"},
+        {"a chunk header cut short", headerCut, "the file ends inside a chunk header" + at},
         {"the signature", flipped(rgba, 1), "missing PNG signature"},
         {"no header chunk first", headerSecond, "missing PNG header chunk"},
         {"30000 x 30000", test::pngHeaderOnly(30000, 30000), "a PNG image of 30000x30000 pixels, outside 1 to 16384 a side"},

@@ -137,6 +137,7 @@ struct Layout {
     Header header;
     size_t paletteAt = 0;     // offset of the (last) PLTE chunk, 0 without one
     uint32_t paletteSize = 0; // its data bytes
+    bool emptyImageChunkFirst = false; // an IDAT chunk of no bytes comes before any with some
 };
 
 std::string sizeProblem(const Header& layout, uint32_t maxDimension) {
@@ -192,11 +193,17 @@ std::string walk(const uint8_t* data, size_t size, uint32_t maxDimension, Layout
     if (!problem.empty()) return problem;
     // The decoder grows its buffer to the length a chunk claims before reading it, so a few bytes
     // could claim gigabytes: every chunk must lie inside the file.
-    for (size_t at = kHeaderEnd; size - at >= 12;) {
+    bool imageData = false;
+    size_t at = kHeaderEnd;
+    while (size - at >= 12) {
         const uint32_t length = be32(data + at);
         const uint8_t* type = data + at + 4;
         if (length > size - at - 12) {
             return chunkPastTheEnd(type, at);
+        }
+        if (isType(type, "IDAT")) {
+            layout.emptyImageChunkFirst |= length == 0 && !imageData;
+            imageData |= length != 0;
         }
         const bool critical = isType(type, "IHDR") || isType(type, "PLTE") || isType(type, "IDAT") ||
                               isType(type, "IEND");
@@ -207,10 +214,14 @@ std::string walk(const uint8_t* data, size_t size, uint32_t maxDimension, Layout
             layout.paletteAt = at;
             layout.paletteSize = length;
         }
-        if (isType(type, "IEND")) break;
+        if (isType(type, "IEND")) return {};
         at += 12 + size_t(length);
     }
-    return {};
+    // Without IEND the decoder reads on into the bytes left, and past them: they must not start
+    // a chunk it cannot hold.
+    if (at == size) return {};
+    if (size - at >= 8) return chunkPastTheEnd(data + at + 4, at);
+    return format("the file ends inside a chunk header at offset %zu", at);
 }
 
 // The file with its PLTE chunk holding every entry the bit depth can index, the new ones opaque
@@ -236,6 +247,23 @@ std::vector<uint8_t> padPalette(const uint8_t* data, size_t size, const Layout& 
     const size_t after = layout.paletteAt + 12 + layout.paletteSize;
     out.insert(out.end(), data + after, data + size);
     return out;
+}
+
+// Removes the IDAT chunks of no bytes that come before the first with some from a file that
+// passed the walk: the decoder would copy their nothing into an image-data buffer it has not
+// made yet.
+void dropEmptyImageChunks(std::vector<uint8_t>& file) {
+    for (size_t at = kHeaderEnd; file.size() - at >= 12;) {
+        const uint32_t length = be32(file.data() + at);
+        const uint8_t* type = file.data() + at + 4;
+        if (isType(type, "IDAT") && length != 0) break;
+        if (isType(type, "IEND")) break;
+        if (isType(type, "IDAT")) {
+            file.erase(file.begin() + std::ptrdiff_t(at), file.begin() + std::ptrdiff_t(at + 12));
+            continue;
+        }
+        at += 12 + size_t(length);
+    }
 }
 
 // The most the decoder may hold at once for an image of this header read from `fileSize` bytes:
@@ -315,10 +343,14 @@ std::string decode(const uint8_t* data, size_t size, uint32_t maxDimension, Imag
     Layout layout;
     std::string problem = walk(data, size, maxDimension, layout);
     if (!problem.empty()) return problem;
-    const std::vector<uint8_t> padded = padPalette(data, size, layout);
-    if (!padded.empty()) {
-        data = padded.data();
-        size = padded.size();
+    std::vector<uint8_t> rewritten = padPalette(data, size, layout);
+    if (layout.emptyImageChunkFirst) {
+        if (rewritten.empty()) rewritten.assign(data, data + size);
+        dropEmptyImageChunks(rewritten);
+    }
+    if (!rewritten.empty()) {
+        data = rewritten.data();
+        size = rewritten.size();
     }
     if (size > size_t(INT_MAX)) return "the file is larger than the decoder reads";
     int width = 0, height = 0, channels = 0;

@@ -62,10 +62,11 @@ struct Image {
 
 /// Checks the file and decodes it to RGBA8; empty on success, else why not (the check's reason
 /// or the decoder's). A palette shorter than the bit depth can index is padded with opaque
-/// black first, so that every index past it decodes to 000000ff. The decoder holds no more at
-/// once than the header's image needs (its rows inflated, two images of 16-bit RGBA) and the
-/// file's image data: image data that inflates past that is refused ("its image data asks the
-/// decoder for more than the N bytes a 4x2 image needs").
+/// black first, so that every index past it decodes to 000000ff, and empty IDAT chunks before
+/// the image data are dropped. The decoder holds no more at once than the header's image needs
+/// (its rows inflated, two images of 16-bit RGBA) and the file's image data: image data that
+/// inflates past that is refused ("its image data asks the decoder for more than the N bytes a
+/// 4x2 image needs").
 std::string decode(const uint8_t* data, size_t size, uint32_t maxDimension, Image& out);
 
 } // namespace PNG
