@@ -112,8 +112,13 @@ TEST(ReplacementPack, FailuresAndTheirMessages) {
     dir.write("badlowmip/qeld-low-mip-cache.bin", std::string("LOMC\x09"));
     // A NUL byte would end the parser's input: what comes before it names a texture that is there.
     const std::string nulDatabase = std::string(kDatabase) + std::string("\0junk", 5);
-    const std::string nulMessage =
-        "qeld.json: contains a NUL byte at offset " + std::to_string(std::string(kDatabase).size()) + "\n";
+    // Each line names the database it is about: a folder's file by its path, an archive's member
+    // by the archive.
+    const auto inFolder = [&](const char* pack) { return (dir.path() / pack / "qeld.json").string() + ": "; };
+    const auto inArchive = [&](const char* pack) {
+        return "qeld.json in archive " + (dir.path() / pack).string() + ": ";
+    };
+    const std::string nul = "contains a NUL byte at offset " + std::to_string(std::string(kDatabase).size()) + "\n";
     dir.write("nul/qeld.json", nulDatabase);
     dir.write("nul/ui/button.dds", validImage());
     dir.write("nul.qdz", writeTestZip({{.name = "qeld.json", .data = bytesOf(nulDatabase)},
@@ -147,23 +152,25 @@ TEST(ReplacementPack, FailuresAndTheirMessages) {
         {"archive that cannot be read", dir.path() / "locked.qdz", false,
          cannotOpen("locked.qdz", std::make_error_code(std::errc::permission_denied).message())},
         {"missing path", dir.path() / "missing", false, "Failed to identify what type of filesystem the path is.\n"},
-        {"database of the wrong shape", dir.path() / "badjson", true, "JSON parsing error: "},
-        {"database that is not JSON", dir.path() / "syntax", true, "JSON parsing error: "},
-        {"database with a NUL byte", dir.path() / "nul", true, nulMessage},
-        {"archived database with a NUL byte", dir.path() / "nul.qdz", true, nulMessage},
+        {"database of the wrong shape", dir.path() / "badjson", true, inFolder("badjson") + "JSON parsing error: "},
+        {"database that is not JSON", dir.path() / "syntax", true, inFolder("syntax") + "JSON parsing error: "},
+        {"database with a NUL byte", dir.path() / "nul", true, inFolder("nul") + nul},
+        {"archived database with a NUL byte", dir.path() / "nul.qdz", true, inArchive("nul.qdz") + nul},
         {"database that is an array", dir.path() / "array", true,
-         "qeld.json: an object is expected, the file holds an array\n"},
+         inFolder("array") + "an object is expected, the file holds an array\n"},
         {"database with a number too large", dir.path() / "huge", true,
-         "JSON parsing error: a number is out of range: '1e999' at line 1, column 37\n"},
+         inFolder("huge") + "JSON parsing error: a number is out of range: '1e999' at line 1, column 37\n"},
         {"archived database with a number too small", dir.path() / "negative.qdz", true,
-         "JSON parsing error: a number is out of range: '-1e400' at line 1, column 19\n"},
+         inArchive("negative.qdz") + "JSON parsing error: a number is out of range: '-1e400' at line 1, column 19\n"},
         {"database with raw bytes", dir.path() / "raw", true,
-         "JSON parsing error: parse error at line 1, column 13: syntax error while parsing value - invalid literal; "
+         inFolder("raw") +
+             "JSON parsing error: parse error at line 1, column 13: syntax error while parsing value - invalid literal; "
          "last read: '\"textures\":\\xFF'\n"},
         {"database that cannot be read", dir.path() / "damaged.qdz", true,
-         "Failed to read qeld.json: bad local file header.\n"},
+         "Failed to read qeld.json in archive " + (dir.path() / "damaged.qdz").string() + ": bad local file header.\n"},
         {"database with a changed byte", dir.path() / "changed.qdz", true,
-         "Failed to read qeld.json: the entry data does not match its checksum.\n"},
+         "Failed to read qeld.json in archive " + (dir.path() / "changed.qdz").string() +
+             ": the entry data does not match its checksum.\n"},
         {"a member the archive holds damaged", dir.path() / "member.qdz", true,
          "ui/a.png in archive " + (dir.path() / "member.qdz").string() +
              " is damaged (the entry data does not match its declared size).\n"},

@@ -172,7 +172,8 @@ std::string loadPackImage(FileSystem& fileSystem, const std::string& path, std::
             return problem;
         }
         if (size > needed) {
-            return "it declares " + std::to_string(size) + " bytes, more than " + what + " needs";
+            return std::string(fileSystem.sizesAreOnDisk() ? "it is " : "it declares ") + std::to_string(size) +
+                   " bytes, more than " + what + " needs";
         }
         bytes.resize(size_t(size));
         if (fileSystem.load(path, bytes.data(), size, &problem)) {
