@@ -24,7 +24,16 @@ fs::path get_mods_directory() { return get_config_path() / "mods"; }
 void init_mod_paths() {
     configure_mips_decoder();
     const fs::path config = get_config_path();
-    fs::create_directories(config / "mods");
+    // Something that stands where the mods folder goes and cannot be made one (a link to itself,
+    // a link to nothing, a file) is left to the scan, which says why and opens no mod of it: the
+    // program starts without mods.
+    const fs::path mods = config / "mods";
+    std::error_code ec;
+    fs::create_directories(mods, ec);
+    std::error_code standing;
+    if (ec && !fs::exists(fs::symlink_status(mods, standing))) {
+        throw fs::filesystem_error("create_directories", mods, ec);
+    }
     fs::create_directories(config / "mod_config");
     // No other thread uses the context yet.
     mod_context().set_mods_config_path(config / "mods.json");

@@ -22,7 +22,8 @@ enum class KnownIssue : uint32_t {
 
 /// Creates "mods" and "mod_config" in the config folder and points the mod context at
 /// them and at "mods.json". Throws std::filesystem::filesystem_error when a folder
-/// cannot be made.
+/// cannot be made, except when something stands in the mods folder's place: the scan
+/// then says why it cannot be read.
 void init_mod_paths();
 /// Opens every mod of the mods folder and applies "mods.json", then prints one line per
 /// mod that failed to open.
