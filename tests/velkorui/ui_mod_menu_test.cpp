@@ -688,7 +688,8 @@ TEST_F(ui_mod_menu, AToggleThatCannotBeSavedShowsWhy) {
     use_clock(nullptr);
     ASSERT_TRUE(gathered) << "the save thread never gathered the change";
     ASSERT_TRUE(shown) << "no prompt told of the failed save";
-    const std::string text = velkor::mods::mods_config_failure_text(config_.mods_json());
+    const std::string text = "Could not save the mod list to \"" + config_.mods_json().string() + "\": " +
+                             std::make_error_code(std::errc::is_a_directory).message() + ".";
     EXPECT_EQ(printed, "[ERROR] " + text + "\n");
     const velkorui::detail::PromptView view = velkorui::detail::get_prompt_view();
     EXPECT_EQ(view.header, "Could not save the mod list");

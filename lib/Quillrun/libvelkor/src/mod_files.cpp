@@ -37,6 +37,16 @@ ZipModFileHandle::ZipModFileHandle(const uint8_t* data, size_t size, ModOpenErro
 
 ZipModFileHandle::~ZipModFileHandle() = default;
 
+std::vector<std::string> ZipModFileHandle::left_out_members(const std::string& package) const {
+    std::vector<std::string> lines;
+    if (archive_ != nullptr) {
+        for (const zip::ZipLeftOut& left_out : archive_->leftOut()) {
+            lines.push_back(zip::describeLeftOut(left_out, package));
+        }
+    }
+    return lines;
+}
+
 std::vector<char> ModFileHandle::read_file(const std::string& relative_path, bool& exists) {
     std::vector<char> bytes;
     uint64_t size = 0;

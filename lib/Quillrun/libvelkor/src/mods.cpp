@@ -49,8 +49,8 @@ void scan_mods() {
         mod_context().load_mods_config();
     }
     for (const ModOpenErrorDetails& e : errors) {
-        std::printf("Error opening mod %s: %s (%s)\n", e.mod_path.c_str(), error_to_string(e.error).c_str(),
-                    e.error_param.c_str());
+        std::printf("Error opening mod %s: %s\n", e.mod_path.c_str(),
+                    with_error_detail(error_to_string(e.error), e.error_param).c_str());
     }
     std::fflush(stdout);
 }
@@ -174,7 +174,11 @@ bool flush_mods_config() {
     return locked([](ModContext& c) { return c.flush_mods_config(); });
 }
 
-void set_mods_config_failure_handler(std::function<void(const fs::path&)> handler) {
+std::string get_mods_folder_error() {
+    return locked([](ModContext& c) { return c.mods_folder_error(); });
+}
+
+void set_mods_config_failure_handler(std::function<void(const fs::path&, const std::string&)> handler) {
     locked([&](ModContext& c) { c.set_mods_config_failure_handler(std::move(handler)); });
 }
 

@@ -88,6 +88,9 @@ public:
     const zip::ZipArchive* archive() const { return archive_.get(); }
     /// Why the archive was refused, in words; empty when it opened.
     const std::string& open_error() const { return open_error_; }
+    /// One line for each member the archive left out, saying why, with the package named as
+    /// `package`: "../x in archive PACKAGE has a name that leads out of the archive".
+    std::vector<std::string> left_out_members(const std::string& package) const;
 
 private:
     std::unique_ptr<zip::ZipArchive> archive_;

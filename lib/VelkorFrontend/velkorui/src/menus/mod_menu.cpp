@@ -373,8 +373,8 @@ ModMenu::ModMenu(ResourceId id, Element* parent) : Element(id, parent, event_mas
     if (g_config_modal == nullptr) g_config_modal = Modal::create(ModalType::Default);
     // Toggles and moves reach "mods.json" on the mod system's save thread, after the menu's
     // call has returned: a write that fails there is told on the UI thread.
-    velkor::mods::set_mods_config_failure_handler([](const std::filesystem::path& path) {
-        post_ui_work([text = velkor::mods::mods_config_failure_text(path)] {
+    velkor::mods::set_mods_config_failure_handler([](const std::filesystem::path&, const std::string& message) {
+        post_ui_work([text = message] {
             open_info_prompt("Could not save the mod list", escape_rml_text(text), "OK", nullptr,
                              ButtonStyle::Tertiary);
         });
