@@ -620,6 +620,49 @@ TEST_F(ui_walk, AfterTheNoticeTheFocusIsBackOnTheButtonThatOpenedIt) {
     }
 }
 
+// "Install Mods" answered with a package that is no zip: once its error is closed, by Return or
+// Escape, the focus is back on "Install Mods", whether a click or Return on it opened the chooser.
+TEST_F(ui_walk, AfterTheInstallErrorTheFocusIsBackOnInstallMods) {
+    VELKOR_TEST_IN_OWN_PROCESS();
+    const fs::path broken = config_.root() / "picked" / "broken.nvm";
+    write_file(broken, "not a zip");
+    std::atomic<int> asked{0};
+    QELD::setFileDialogOverride([broken, &asked](QELD::FileDialogKind) {
+        ++asked;
+        return std::vector<fs::path>{broken};
+    });
+    click(centre_of(launcher_option("Mods")));
+    ModMenu* menu = get_mod_menu();
+    ASSERT_NE(menu, nullptr);
+    docui::Element* button = menu->install_button->get_rml_element();
+    const std::pair<const char*, SDL_Event> answers[] = {{"Return", key(SDL_SCANCODE_RETURN, SDLK_RETURN)},
+                                                         {"Escape", key(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE)}};
+    for (bool by_key : {false, true}) {
+        for (const auto& [name, answer] : answers) {
+            const std::string way = std::string(by_key ? "Return on the button, " : "a click, ") + name;
+            const int round = asked + 1;
+            if (by_key) {
+                for (int i = 0; i < 6 && focused_rml() != button; ++i) press_key(SDL_SCANCODE_DOWN, SDLK_DOWN);
+                ASSERT_EQ(focused_rml(), button) << way;
+                press_key(SDL_SCANCODE_RETURN, SDLK_RETURN);
+            } else {
+                click(centre_of(menu->install_button));
+            }
+            for (int i = 0; i < 60000 && !(asked == round && detail::get_prompt_view().shown); ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                frame();
+            }
+            ASSERT_EQ(detail::get_prompt_view().header, "Error Installing Mods") << way;
+            frame({answer});
+            frame();
+            ASSERT_FALSE(detail::get_prompt_view().shown) << way;
+            EXPECT_TRUE(modal_shown()) << way;
+            ASSERT_NE(focused_rml(), nullptr) << way << ": nothing has the focus";
+            EXPECT_EQ(focused_rml(), button) << way << ": the focus is on " << focused_rml()->GetId();
+        }
+    }
+}
+
 TEST_F(ui_walk, EscapeAtTheUnappliedChangesQuestionStaysWithTheChangeAndReturnAnswersAtOnce) {
     VELKOR_TEST_IN_OWN_PROCESS();
     velkor::config::Config& graphics = stage_a_graphics_change();
