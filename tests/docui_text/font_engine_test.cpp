@@ -345,7 +345,8 @@ std::vector<DrawnGlyph> EachAlone(FontFaceHandle face, const std::u32string& cod
 // medial form and beh's initial form (the face's presentation forms U+FE96, U+FEF4, U+FE91). In
 // a line with left-to-right text the bidi algorithm orders the runs: a left-to-right line keeps
 // its Latin words around the Arabic one, a line that starts in Arabic puts the later Latin word
-// or number on its left. The width measured is the width drawn.
+// or number on its left. The width measured is the width drawn; letter spacing leaves the
+// joined letters together.
 TEST_F(FontEngineTest, ArabicIsJoinedAndRunsAreOrderedByTheBidiAlgorithm) {
     ASSERT_TRUE(LoadFontFace(kDejaVuSans));
     const FontFaceHandle face = FontEngine::GetFaceHandle("DejaVu Sans", Style::FontStyle::Normal, 400, 24);
@@ -371,6 +372,10 @@ TEST_F(FontEngineTest, ArabicIsJoinedAndRunsAreOrderedByTheBidiAlgorithm) {
         const float drawn = FontEngine::GenerateString(face, c.text, {0, 40}, {255, 255, 255, 255}, 0, 0, geometry);
         EXPECT_FLOAT_EQ(FontEngine::GetStringWidth(face, c.text), drawn);
     }
+    // Letter spacing would pull the joined letters apart: the Arabic word takes none.
+    EXPECT_FLOAT_EQ(FontEngine::GetStringWidth(face, word, 3.0f), FontEngine::GetStringWidth(face, word));
+    EXPECT_NEAR(FontEngine::GetStringWidth(face, "ab " + word, 3.0f), FontEngine::GetStringWidth(face, "ab " + word) + 9.0f,
+                1e-3f);
     FontEngine::ReleaseTextures();
 }
 

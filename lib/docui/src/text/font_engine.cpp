@@ -684,6 +684,12 @@ float SetShaped(Engine& engine, FontFaceHandle face, std::string_view text, floa
         hb_buffer_set_flags(buffer, HB_BUFFER_FLAG_REMOVE_DEFAULT_IGNORABLES);
         hb_buffer_guess_segment_properties(buffer);
         hb_shape(font, buffer, nullptr, 0);
+        // Letters of a joining script stay joined: letter-spacing does not pull them apart.
+        const hb_script_t script = hb_buffer_get_script(buffer);
+        const bool joining = script == HB_SCRIPT_ARABIC || script == HB_SCRIPT_SYRIAC || script == HB_SCRIPT_NKO ||
+                             script == HB_SCRIPT_MANDAIC || script == HB_SCRIPT_ADLAM ||
+                             script == HB_SCRIPT_HANIFI_ROHINGYA;
+        const float spacing = joining ? 0.0f : letter_spacing;
         unsigned count = 0;
         const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
         const hb_glyph_position_t* position = hb_buffer_get_glyph_positions(buffer, &count);
@@ -694,7 +700,7 @@ float SetShaped(Engine& engine, FontFaceHandle face, std::string_view text, floa
                 placed->push_back({{run.face, info[g].codepoint, glyph->colour}, pen + position[g].x_offset / 64.0f,
                                    position[g].y_offset / 64.0f});
             }
-            pen += position[g].x_advance / 64.0f + letter_spacing +
+            pen += position[g].x_advance / 64.0f + spacing +
                    (code_points[info[g].cluster] == ' ' ? word_spacing : 0.0f);
         }
     }
