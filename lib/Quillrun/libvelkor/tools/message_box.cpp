@@ -38,12 +38,13 @@ extern "C" void end_group(int) {
 constexpr const char* kSystemFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf";
 constexpr const char* kSystemBoldFont = "/usr/share/fonts/truetype/dejavu/DejaVuSans-Bold.ttf";
 
-// The interface's prompt: its theme's colours (Background1, Text, TextDim, BorderSoft, Primary
-// and the focus colour Secondary), the header's 28 dp bold and the body's 20 dp.
+// The interface's prompt: its theme's colours (Background1, Text, TextDim, Border, BorderSoft,
+// Primary and the focus colour Secondary), the header's 28 dp bold and the body's 20 dp.
 constexpr const char* kSheet = R"(
 body { display: block; background-color: #020712; color: #F2F2F2; font-size: 20dp; line-height: 26dp; }
 div { display: block; }
-#box { display: inline-block; min-width: 420dp; max-width: 700dp; }
+#box { display: inline-block; min-width: 420dp; max-width: 700dp; border: 1.1dp; border-top-color: #FFFFFF33;
+  border-right-color: #FFFFFF33; border-bottom-color: #FFFFFF33; border-left-color: #FFFFFF33; }
 #title { font-size: 28dp; line-height: 34dp; font-weight: bold; margin: 24dp 24dp 12dp 24dp; }
 #text { margin: 0 24dp 24dp 24dp; white-space: pre-line; color: #CCCCCC; }
 #row { display: flex; flex-direction: row; justify-content: flex-end; padding: 20dp 24dp;
@@ -56,8 +57,8 @@ div { display: block; }
 /// docui's geometry through an SDL renderer: straight alpha, one texture per glyph page or image.
 class RendererPaint : public docui::RenderInterface {
 public:
-    explicit RendererPaint(SDL_Renderer* renderer) : renderer_(renderer) {}
     ~RendererPaint() override { docui::FontEngine::ReleaseTextures(); }
+    void set_renderer(SDL_Renderer* renderer) { renderer_ = renderer; }
 
     void RenderGeometry(const docui::Vertex* vertices, int num_vertices, const uint32_t* indices, int num_indices,
                         docui::TextureHandle texture, docui::Vector2f translation) override {
@@ -95,7 +96,7 @@ public:
     }
 
 private:
-    SDL_Renderer* renderer_;
+    SDL_Renderer* renderer_ = nullptr;
     SDL_Rect scissor_{};
 };
 
@@ -150,25 +151,18 @@ bool show_drawn_box(const char* title, const char* text, const std::vector<std::
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
     SDL_Rect display{0, 0, 1280, 720};
     SDL_GetDisplayBounds(0, &display);
-    SDL_Window* window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 400, 200,
-                                          SDL_WINDOW_HIDDEN | SDL_WINDOW_ALLOW_HIGHDPI);
-    SDL_Renderer* renderer = window ? SDL_CreateRenderer(window, -1, 0) : nullptr;
-    if (renderer == nullptr) {
-        if (window) SDL_DestroyWindow(window);
-        return false;
-    }
-    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
-
-    RendererPaint paint(renderer);
+    // Laid out first, so that the window is made at the box's size; textures are made only
+    // when the box is drawn, once the renderer is there.
+    RendererPaint paint;
     docui::SetRenderInterface(&paint);
     docui::Initialise();
     const std::string family = load_fonts(fonts);
-    bool shown = false;
-    if (!family.empty()) {
+    docui::Context* context = family.empty() ? nullptr : docui::CreateContext("box", {display.w, display.h});
+    SDL_Window* window = nullptr;
+    SDL_Renderer* renderer = nullptr;
+    if (context != nullptr) {
         // The interface's density ratio: its height over 1080.
-        const float ratio = static_cast<float>(display.h) / 1080.0f;
-        docui::Context* context = docui::CreateContext("box", {display.w, display.h});
-        context->SetDensityIndependentPixelRatio(ratio);
+        context->SetDensityIndependentPixelRatio(static_cast<float>(display.h) / 1080.0f);
         docui::ElementDocument* document = context->CreateDocument();
         document->SetStyleSheetContainer(docui::Factory::InstanceStyleSheetString(
             std::string(kSheet) + "body { font-family: \"" + family + "\"; }", "velkor_message_box"));
@@ -176,42 +170,44 @@ bool show_drawn_box(const char* title, const char* text, const std::vector<std::
                               escaped(text) + "</div><div id=\"row\"><div id=\"ok\">OK</div></div></div>");
         document->Show();
         context->Update();
-        docui::Element* box = document->GetElementById("box");
-        docui::Element* ok = document->GetElementById("ok");
+        const docui::Element* box = document->GetElementById("box");
+        const docui::Element* ok = document->GetElementById("ok");
         const int width = std::min(display.w, static_cast<int>(std::ceil(box->GetOffsetWidth())));
         const int height = std::min(display.h, static_cast<int>(std::ceil(box->GetOffsetHeight())));
-        SDL_SetWindowSize(window, width, height);
-        SDL_SetWindowPosition(window, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED);
-        int drawable_w = width, drawable_h = height;
-        SDL_GetRendererOutputSize(renderer, &drawable_w, &drawable_h);
-        context->SetDimensions({drawable_w, drawable_h});
-        SDL_ShowWindow(window);
-        // The box is what the user answers now: it takes the keyboard from whatever had it.
-        SDL_RaiseWindow(window);
-        SDL_SetWindowInputFocus(window);
-        bool done = false;
-        while (!done) {
-            SDL_Event event;
-            while (!done && SDL_PollEvent(&event)) {
-                done = closes_the_box(event, ok);
-                if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SHOWN) {
-                    SDL_SetWindowInputFocus(window);
+        window = SDL_CreateWindow(title, SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height, 0);
+        renderer = window ? SDL_CreateRenderer(window, -1, 0) : nullptr;
+        if (renderer != nullptr) {
+            SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+            paint.set_renderer(renderer);
+            context->SetDimensions({width, height});
+            // The box is what the user answers now: it takes the keyboard from whatever had it.
+            SDL_RaiseWindow(window);
+            SDL_SetWindowInputFocus(window);
+            bool done = false;
+            while (!done) {
+                SDL_Event event;
+                while (!done && SDL_PollEvent(&event)) {
+                    done = closes_the_box(event, ok);
+                    if (event.type == SDL_WINDOWEVENT && event.window.event == SDL_WINDOWEVENT_SHOWN) {
+                        SDL_SetWindowInputFocus(window);
+                    }
                 }
+                if (done) break;
+                context->Update();
+                SDL_SetRenderDrawColor(renderer, 0x02, 0x07, 0x12, 0xFF);
+                SDL_RenderClear(renderer);
+                context->Render();
+                SDL_RenderPresent(renderer);
+                SDL_WaitEventTimeout(nullptr, 100);
             }
-            if (done) break;
-            context->Update();
-            SDL_SetRenderDrawColor(renderer, 0x02, 0x07, 0x12, 0xFF);
-            SDL_RenderClear(renderer);
-            context->Render();
-            SDL_RenderPresent(renderer);
-            SDL_WaitEventTimeout(nullptr, 100);
         }
-        shown = true;
     }
+    // The textures go before the renderer that made them.
     docui::Shutdown();
     docui::SetRenderInterface(nullptr);
-    SDL_DestroyRenderer(renderer);
-    SDL_DestroyWindow(window);
+    const bool shown = renderer != nullptr;
+    if (renderer) SDL_DestroyRenderer(renderer);
+    if (window) SDL_DestroyWindow(window);
     return shown;
 }
 
