@@ -235,14 +235,17 @@ TEST_F(PaintTest, ThinBordersAndTracksShowAtEverySmallScaleAndOffset) {
 )";
         Paint(sheet, R"(<div id="ring"/><div id="track"/>)", ratio);
         const std::string where = std::to_string(c.window_height) + " high, offset " + std::to_string(c.offset);
+        // Pixels of the colour along a column or a row, inside the picture.
+        const int w = target_->GetWidth(), h = target_->GetHeight();
         const auto rows_of = [&](int x, Colourb colour, int from, int to) {
             int rows = 0;
-            for (int y = from; y < to; ++y) rows += Pixel(x, y) == colour;
+            for (int y = std::max(from, 0); y < std::min(to, h); ++y) rows += Pixel(x, y) == colour;
             return rows;
         };
         const auto columns_of = [&](int y, Colourb colour, int from, int to) {
             int columns = 0;
-            for (int x = from; x < to; ++x) columns += Pixel(x, y) == colour;
+            if (y < 0 || y >= h) return columns;
+            for (int x = std::max(from, 0); x < std::min(to, w); ++x) columns += Pixel(x, y) == colour;
             return columns;
         };
         const Element* ring = document_->GetElementById("ring");
