@@ -666,6 +666,9 @@ void ModMenu::open_install_dialog() {
         if (!chosen || paths.empty()) return;
         const ContextId previous = try_close_current_context();
         drop_files(paths);
+        // The installation showed the settings anew and may have left a prompt above them (an
+        // error, the question before an overwrite): the focus comes back to the button.
+        if (ModMenu* menu = get_mod_menu()) return_focus_to(config::get_modal_context_id(), menu->install_button);
         if (previous != kNoContext) previous.open();
     });
 }
