@@ -62,9 +62,7 @@ TEST(FileSystemZip, LoadFailsInsteadOfReturningStaleBytes) {
     const Bytes data = sampleBytes(1000, 1);
     auto zip = zipOf(dir, {{.name = "ok.dds", .data = data, .method = 93},
                            {.name = "short.dds", .data = data, .method = 93, .declaredUncompressedSize = 1001},
-                           {.name = "deflate-short.dds", .data = data, .method = 8, .declaredUncompressedSize = 1001},
-                           {.name = "twice.dds", .data = bytesOf("first")},
-                           {.name = "twice.dds", .data = bytesOf("later")}});
+                           {.name = "deflate-short.dds", .data = data, .method = 8, .declaredUncompressedSize = 1001}});
     ASSERT_NE(zip, nullptr);
     Bytes out(1001, 0xEE);
     EXPECT_FALSE(zip->load("ok.dds", out.data(), 999)) << "destination one byte short";
@@ -74,8 +72,6 @@ TEST(FileSystemZip, LoadFailsInsteadOfReturningStaleBytes) {
     EXPECT_FALSE(zip->load("short.dds", out.data(), out.size()));
     EXPECT_FALSE(zip->load("deflate-short.dds", out.data(), out.size()));
     EXPECT_FALSE(zip->load("missing.dds", out.data(), out.size()));
-    EXPECT_TRUE(zip->load("twice.dds", out.data(), 5));
-    EXPECT_EQ(Bytes(out.begin(), out.begin() + 5), bytesOf("later"));
 }
 
 // A member whose data fails its checksum does not load, with the reader's reason; its good twin

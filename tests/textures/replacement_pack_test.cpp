@@ -442,6 +442,38 @@ TEST(PackChecker, MembersLeftOutOrLargerThanTheirHeaderNeedsFailTheCheck) {
     }
 }
 
+// A member in a compression method the reader lacks (LZMA 14, bzip2 12) is named, counted among
+// the members left out, and fails the check; a pack in which one name stands twice is refused,
+// naming it, since which of the two is meant cannot be told.
+TEST(PackChecker, UnsupportedMethodsAndRepeatedNamesFailTheCheck) {
+    TempDir dir;
+    const Bytes good = test::makePNG(4, 4, test::patternPixels(4, 4));
+    const fs::path methods = dir.path() / "methods.qdz";
+    dir.write("methods.qdz", writeTestZip({{.name = "qeld.json", .data = bytesOf(kDatabase)},
+                                           {.name = "ui/button.png", .data = good},
+                                           {.name = "ui/lzma.png", .data = good, .method = 14},
+                                           {.name = "ui/bzip2.png", .data = good, .method = 12}}));
+    const CheckerRun run = runChecker(methods.string());
+    EXPECT_EQ(run.status, 1) << run.out;
+    for (const std::string& line :
+         {"ui/lzma.png in archive " + methods.string() + " uses an unsupported compression method (14).\n",
+          "ui/bzip2.png in archive " + methods.string() + " uses an unsupported compression method (12).\n",
+          std::string("images checked 1, failed 0\n"), std::string("members left out 2\n")}) {
+        EXPECT_NE(run.out.find(line), std::string::npos) << line << run.out;
+    }
+
+    const fs::path twice = dir.path() / "twice.qdz";
+    dir.write("twice.qdz", writeTestZip({{.name = "qeld.json", .data = bytesOf(kDatabase)},
+                                         {.name = "ui/button.png", .data = good},
+                                         {.name = "ui/button.png", .data = good, .method = 8}}));
+    const CheckerRun repeated = runChecker(twice.string());
+    EXPECT_EQ(repeated.status, 1) << repeated.out;
+    EXPECT_NE(repeated.out.find("Texture pack " + twice.string() +
+                                " cannot be opened: the archive has two members named ui/button.png.\n"),
+              std::string::npos)
+        << repeated.out;
+}
+
 // A database above the cap of a pack's database (here one the archive index left out as too
 // large to index at all) is not read, and the checker says so and fails.
 TEST(PackChecker, ADatabaseTooLargeToReadFailsTheCheck) {

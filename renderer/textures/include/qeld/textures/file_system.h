@@ -164,8 +164,9 @@ public:
     };
 
     /// Opens the archive, indexing only the entries under `basePath` (listed relative to it);
-    /// null when the archive cannot be mapped or is not a zip, with why in `problem` when given
-    /// ("Permission denied", "not a zip archive", "the central directory is damaged").
+    /// null when the archive cannot be mapped, is not a zip or holds two members of one name,
+    /// with why in `problem` when given ("Permission denied", "not a zip archive", "the central
+    /// directory is damaged", "the archive has two members named a.png").
     static std::unique_ptr<FileSystemZip> create(const std::filesystem::path& archivePath,
                                                  const std::string& basePath = {}, std::string* problem = nullptr);
 
@@ -186,7 +187,8 @@ public:
 
     /// One line for each entry under the base path that the archive left out, saying why ("X in
     /// archive Y is damaged (why)", "... is encrypted", "... is N bytes, more than ...", "... has
-    /// a name that leads out of the archive"), in the archive's order.
+    /// a name that leads out of the archive", "... uses an unsupported compression method (14)"),
+    /// in the archive's order.
     const std::vector<std::string>& leftOutFiles() const { return leftOutFiles_; }
 
     /// The indexed entry, or null.
