@@ -224,6 +224,19 @@ TEST(Group11_142, ABranchingNodeIsWalkedOneLevelDeeper) {
     EXPECT_EQ(g.h.rdram.word(x + 0x1C0), 0u);
 }
 
+TEST(Group11_142, TheNodeTheWalkCameFromIsLeftOut) {
+    // S (axis x) is linked to P first, then to N; coming from P, only N takes the rest (0, 4, 0).
+    Graph g;
+    const uint32_t s = g.node(0x1000, 0, 0, 0), p = g.node(0, 20, 0, 0), n = g.node(0, 10, 0, 0);
+    plant_vec3(g.h.rdram, s + 0xB4, 1, 0, 0);
+    g.link(s, p);
+    g.link(s, n);
+    g.close();
+    g.h.args({1, p, s, b(3)}).stack_args({b(4), b(0)}).call(func_801906B4, {scene, segment});
+    EXPECT_EQ(g.at(p), (std::array<float, 3>{20, 0, 0}));
+    EXPECT_EQ(g.at(n), (std::array<float, 3>{10, 4, 0}));
+}
+
 TEST(Group11_142, AWalk15DeepIsFatal) {
     Graph g;
     Fake<fn::func_8018D1F8> fatal([](uint8_t*, velkor_context* ctx) {
