@@ -208,6 +208,9 @@ TEST(Group12_136, RidesTheCarrierAtATurnedOffset) {
     EXPECT_EQ(h.surface.calls()[0].a[1], 0x80330C38u);
     EXPECT_TRUE(h.in.calls().empty());
     EXPECT_TRUE(h.out.calls().empty());
+    ASSERT_EQ(h.touch.calls().size(), 1u); // the rider's contact with the reference object
+    EXPECT_EQ(h.touch.calls()[0].a[0], cur);
+    EXPECT_EQ(h.touch.calls()[0].a[1], ref);
 }
 
 TEST(Group12_136, RiderFindsItsCarrierAndTheSwayConditions) {
@@ -407,6 +410,10 @@ TEST(Group12_136, ChaserSubStates) {
         for (const auto& d : h.diff.calls()) {
             EXPECT_EQ(d.a[0], 0xFFFF9999u);
             EXPECT_EQ(d.a[1], 0x010000C8u);
+        }
+        for (const auto& t : h.toward.calls()) { // the angle from the chaser toward the reference object
+            EXPECT_EQ(t.a[0], cur) << tag;
+            EXPECT_EQ(t.a[1], ref) << tag;
         }
         ASSERT_EQ(h.animate.calls().size(), 1u);
         EXPECT_EQ(h.animate.calls()[0].a[0], 0u);
