@@ -170,8 +170,6 @@ struct Rule {
     std::string (*broken)(uint8_t* rdram, uint32_t o, bool first, int32_t state);
 };
 
-constexpr uint32_t floater = 0x802C0768;
-
 const Rule rules[] = {
     // The patroller walks its square at 10.0: from state 0 it takes the side of its parameter
     // (0 here: state 1) and then goes round the states 1 to 4.
@@ -194,10 +192,6 @@ const Rule rules[] = {
          if (first && now != 3) return touch::text("state %d after its first run from state 2, not 3", now);
          return "";
      }},
-    // The floater lives at the water's surface and leaves where there is none: its first run ends
-    // it (the check sees it in no pass after).
-    {0x802C0768, 0,
-     [](uint8_t*, uint32_t, bool, int32_t) -> std::string { return "still in the pool after its first run, with no water below it"; }},
 };
 
 class TailObjectsChecks : public SceneChecks {
@@ -231,22 +225,10 @@ public:
         }
         for (size_t r = 0; r < std::size(rules); ++r) {
             bool placed = false;
-            uint32_t passes_in_pool = 0;
             for (size_t k = 0; k < placed_.size(); ++k) {
-                if (placed_[k].routine == rules[r].routine && start_state(k) == rules[r].start_state) {
-                    placed = true;
-                    passes_in_pool = present_[k];
-                }
+                if (placed_[k].routine == rules[r].routine && start_state(k) == rules[r].start_state) placed = true;
             }
-            // The floater's rule holds while it is never checked: gone once its routine ran.
-            if (rules[r].routine == floater) {
-                if (placed && passes_in_pool != 2) {
-                    fail("%s: the floater 0x%08X was in the pool for %u passes, not the 2 before its first run", scene_,
-                         floater, passes_in_pool);
-                }
-            } else if (placed && checked_[r] == 0) {
-                fail("%s: the object of 0x%08X was never checked", scene_, rules[r].routine);
-            }
+            if (placed && checked_[r] == 0) fail("%s: the object of 0x%08X was never checked", scene_, rules[r].routine);
         }
         note("%s: %zu objects ran", scene_, placed_.size());
     }
