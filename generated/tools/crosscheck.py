@@ -35,8 +35,9 @@ GAME_FOLDERS = ("patch", "menu") + tuple(f"main{i}" for i in range(10))
 ACTION_SETTER = "func_80252CF4"
 ACTION_ARGUMENT = "a1"
 ARG_REGS = ("a0", "a1", "a2", "a3")
-# Game memory: RDRAM and the mod heap above it. Anything else handed as an address is no record.
-MEMORY = ((0x80000000, 0x80800000), (0x80800000, 0x80811000), (0x81000000, 0x82000000))
+# Game memory: RDRAM with the patch code's image and variables above it, and the mod heap from
+# 0x81000000. A constant outside it handed as an address is no record.
+MEMORY = ((0x80000000, 0x84000000),)
 
 MEMORY_OPS = {"lb", "lbu", "lh", "lhu", "lw", "lw_s", "ld", "lwc1", "ldc1", "lwl", "lwr",
               "sb", "sh", "sw", "sd", "swc1", "sdc1", "swl", "swr"}
