@@ -31,6 +31,9 @@ import os
 import re
 import sys
 
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from gamecode import live_code, strip_comments  # noqa: E402  (the same reading of what the compiler sees)
+
 GAME_FOLDERS = ("patch", "menu") + tuple(f"main{i}" for i in range(10))
 ACTION_SETTER = "func_80252CF4"
 ACTION_ARGUMENT = "a1"
@@ -55,54 +58,6 @@ FUNC_CAST = re.compile(r"^(?:u?int(?:8|16|32|64)_t|float|double|int|unsigned|boo
 
 # ---------------------------------------------------------------------------
 # Source text
-
-def strip_source(text):
-    """The text with comments, string and character literals blanked (newlines kept) and
-    `#if 0` blocks dropped."""
-    out = []
-    i, n = 0, len(text)
-    while i < n:
-        c = text[i]
-        if text.startswith("//", i):
-            j = text.find("\n", i)
-            j = n if j < 0 else j
-            out.append(" " * (j - i))
-            i = j
-        elif text.startswith("/*", i):
-            j = text.find("*/", i + 2)
-            j = n if j < 0 else j + 2
-            out.append("".join(ch if ch == "\n" else " " for ch in text[i:j]))
-            i = j
-        elif c in "\"'" and not (c == "'" and i > 0 and text[i - 1].isalnum()):
-            j = i + 1
-            while j < n and text[j] != c:
-                j += 2 if text[j] == "\\" else 1
-            j = min(j + 1, n)
-            out.append(c + " " * (j - i - 2) + c if j - i >= 2 else text[i:j])
-            i = j
-        else:
-            out.append(c)
-            i += 1
-    lines = "".join(out).split("\n")
-    kept, depth = [], 0
-    for line in lines:
-        s = line.strip()
-        if depth:
-            if s.startswith("#if"):
-                depth += 1
-            elif s.startswith("#endif"):
-                depth -= 1
-            elif s.startswith(("#else", "#elif")) and depth == 1:
-                depth = 0
-            kept.append("")
-            continue
-        if re.match(r"#\s*if\s+0\b", s):
-            depth = 1
-            kept.append("")
-            continue
-        kept.append(line)
-    return "\n".join(kept)
-
 
 def expand_macros(text, macros):
     """The text with each use of a function-like macro replaced by its body (on one line)."""
@@ -297,7 +252,7 @@ class Source:
             return
         with open(path, encoding="utf-8") as f:
             raw = f.read()
-        text = expand_macros(strip_source(raw), self.macros_for(path, raw))
+        text = expand_macros(live_code(raw), self.macros_for(path, raw))
         self.files[path] = text
         self.includes_raw[path] = re.findall(r'^\s*#\s*include\s+"([^"]+)"', raw, re.M)
         helpers = collections.defaultdict(list)
@@ -331,7 +286,7 @@ class Source:
         joined = raw.replace("\\\n", " ")
         for m in re.finditer(r"^[ \t]*#[ \t]*define[ \t]+(\w+)\(([^)]*)\)[ \t]*(.*)$", joined, re.M):
             if not m.group(1).startswith("GVDA_"):
-                out[m.group(1)] = ([x.strip() for x in m.group(2).split(",") if x.strip()], strip_source(m.group(3)).strip())
+                out[m.group(1)] = ([x.strip() for x in m.group(2).split(",") if x.strip()], strip_comments(m.group(3)).strip())
         return out
 
     def resolve_includes(self, path, inc):
@@ -395,22 +350,40 @@ def strip_expr(e):
         return e
 
 
-def top_level(e, ops):
-    """Index of the first top-level occurrence of one of `ops` in e, or -1."""
+def top_level_positions(e, start=0):
+    """(index, character, depth) of each character of e from `start`, with the bracket depth
+    before it."""
     depth = 0
-    i = 0
-    while i < len(e):
+    for i in range(start, len(e)):
         c = e[i]
+        if c in ")]}":
+            depth -= 1
+        yield i, c, depth
         if c in "([{":
             depth += 1
-        elif c in ")]}":
-            depth -= 1
-        elif depth == 0:
-            for op in ops:
-                if e.startswith(op, i):
-                    return i
-        i += 1
+
+
+def top_level(e, ops):
+    """Index of the first top-level occurrence of one of `ops` in e, or -1."""
+    for i, c, depth in top_level_positions(e):
+        if depth == 0 and c not in ")]}" and any(e.startswith(op, i) for op in ops):
+            return i
     return -1
+
+
+def ternary_colon(e, q):
+    """Index of the `:` that closes the `?` at q (nested ternaries counted), or len(e)."""
+    nested = 0
+    for i, c, depth in top_level_positions(e, q + 1):
+        if depth != 0:
+            continue
+        if c == "?":
+            nested += 1
+        elif c == ":" and e[i - 1] != ":" and e[i + 1:i + 2] != ":":
+            if nested == 0:
+                return i
+            nested -= 1
+    return len(e)
 
 
 def is_condition(e):
@@ -440,6 +413,19 @@ class Expr:
         self.text, self.scope, self.env, self.pos = text, scope, env, pos
 
 
+def definition(ex, name):
+    """What the name stands for in ex: the argument bound to a parameter, or the one expression
+    assigned to a local. "list" for an initializer list, None when there is no single one."""
+    if name in ex.env:
+        return "list" if isinstance(ex.env[name], list) else ex.env[name]
+    if ex.scope is None or "::" in name:
+        return None
+    assigned = ex.scope.assignments(name)
+    if not assigned or len(assigned) != 1:
+        return None
+    return Expr(assigned[0][0], ex.scope, ex.env, assigned[0][1])
+
+
 class Analysis:
     def __init__(self, source):
         self.src = source
@@ -466,19 +452,7 @@ class Analysis:
             return {0}
         q = top_level(e, ("?",))
         if q >= 0:
-            colon = q + 1
-            depth = 0
-            while colon < len(e):
-                c = e[colon]
-                if c in "([{?":
-                    depth += 1
-                elif c in ")]}":
-                    depth -= 1
-                elif c == ":" and e[colon - 1] != ":" and (colon + 1 >= len(e) or e[colon + 1] != ":"):
-                    if depth == 0:
-                        break
-                    depth -= 1
-                colon += 1
+            colon = ternary_colon(e, q)
             a = self.values(Expr(e[q + 1:colon], ex.scope, ex.env, ex.pos), guard)
             b = self.values(Expr(e[colon + 1:], ex.scope, ex.env, ex.pos), guard)
             if self.loose:
@@ -700,17 +674,10 @@ class Analysis:
             m = SLOT_ARG.match(t)
             if m:
                 return next(g for g in m.groups() if g)
-            if t in ex.env:
-                ex = ex.env[t]
-                seen += 1
-                continue
-            if ex.scope is not None and re.fullmatch(r"\w+", t):
-                assigned = ex.scope.assignments(t)
-                if assigned and len(assigned) == 1:
-                    ex = Expr(assigned[0][0], ex.scope, ex.env, assigned[0][1])
-                    seen += 1
-                    continue
-            return None
+            if not re.fullmatch(r"\w+", t):
+                return None
+            ex = definition(ex, t)
+            seen += 1
         return None
 
     # -- call sites ---------------------------------------------------------------------
@@ -1194,13 +1161,7 @@ def table_words(an, ex, depth=0):
         m = re.fullmatch(r"([A-Za-z_]\w*)", t)
         if not m:
             return None
-        if t in ex.env:
-            ex = ex.env[t] if not isinstance(ex.env[t], list) else None
-        elif ex.scope is not None and ex.scope.assignments(t) and len(ex.scope.assignments(t)) == 1:
-            a = ex.scope.assignments(t)[0]
-            ex = Expr(a[0], ex.scope, ex.env, a[1])
-        else:
-            return None
+        ex = definition(ex, t)
         seen += 1
     return None
 
@@ -1237,20 +1198,7 @@ def root_argument(an, ex, depth=0):
         m = re.match(r"^([A-Za-z_]\w*)\b(?!\s*[(\[.])", t)
         if not m:
             return None
-        name = m.group(1)
-        if name in ex.env:
-            b = ex.env[name]
-            if isinstance(b, list):
-                return None
-            ex = b
-            depth += 1
-            continue
-        if ex.scope is None:
-            return None
-        assigned = ex.scope.assignments(name)
-        if not assigned or len(assigned) != 1:
-            return None
-        ex = Expr(assigned[0][0], ex.scope, ex.env, assigned[0][1])
+        ex = definition(ex, m.group(1))
         depth += 1
     return None
 
@@ -1272,14 +1220,9 @@ def classify(an, ex, depth=0):
     if not m:
         return None
     name = m.group(1)
-    if name in ex.env:
-        b = ex.env[name]
-        inner = None if isinstance(b, list) else classify(an, b, depth + 1)
-    elif "::" not in name and ex.scope is not None and ex.scope.assignments(name):
-        assigned = ex.scope.assignments(name)
-        if len(assigned) != 1:
-            return None
-        inner = classify(an, Expr(assigned[0][0], ex.scope, ex.env, assigned[0][1]), depth + 1)
+    known = definition(ex, name)
+    if known is not None or name in ex.env or ("::" not in name and ex.scope is not None and ex.scope.assignments(name)):
+        inner = classify(an, known, depth + 1)
     else:
         c = an.src.constant(ex.scope.path, name) if ex.scope is not None else None
         inner = classify(an, Expr(c, ex.scope, {}, None), depth + 1) if c and c != name else None
