@@ -432,6 +432,7 @@ class Analysis:
         self.flat = {}
         self.caches = ({}, {})
         self.loose = False   # values(): keep the constants of the parts it can read
+        self.members = {}    # member name -> the values stored to it in the function being read
 
     @property
     def result_cache(self):
@@ -489,6 +490,14 @@ class Analysis:
                     out = set()
                     for text, pos in assigned:
                         vals = self.values(Expr(text, ex.scope, ex.env, pos), guard | {key})
+                        if vals is None and not self.loose:
+                            return None
+                        out |= vals or set()
+                    return out
+                if not assigned and assigned is not None and name in self.members:
+                    out = set()
+                    for member in self.members[name]:
+                        vals = self.values(member, guard | {key})
                         if vals is None and not self.loose:
                             return None
                         out |= vals or set()
@@ -567,6 +576,12 @@ class Analysis:
 
     def expand(self, d, env, out, anchor, depth):
         self.scan(d, d.start + 1, d.end - 1, env, out, anchor, depth)
+        if not d.is_game:
+            # stores to the members (name_) of the object a method runs on
+            for m in re.finditer(r"(?<![\w.>:])([A-Za-z_]\w*_)\s*=(?!=)\s*", d.body):
+                end = statement_end(d.body, m.end())
+                out.append(Event("member", anchor if anchor is not None else d.start + m.start(), d, reg=m.group(1),
+                                 expr=Expr(d.body[m.end():end], d, env, d.start + m.start())))
 
     def scan(self, d, start, end, env, out, anchor, depth):
         text = d.text
@@ -712,6 +727,31 @@ class Analysis:
         if d is None:
             return None
         guard = (guard or set()) | {("result", name)}
+        outer = self.members
+        self.members = self.member_stores(d)
+        try:
+            return self.function_results(name, d, guard)
+        finally:
+            self.members = outer
+
+    def member_stores(self, d):
+        """What the methods that d runs store to their objects' members, with each member's
+        initial value."""
+        stores = collections.defaultdict(list)
+        for ev in self.flatten(d):
+            if ev.kind == "member":
+                stores[ev.reg].append(ev.expr)
+        for name in stores:
+            for p in self.src.visible(d.path):
+                m = re.search(r"\b[\w:<>]+\s+" + name + r"\s*(?:=\s*([^;{}]+)|\{([^{}]*)\})\s*;", self.src.files[p])
+                if m:
+                    stores[name].append(Expr((m.group(1) or m.group(2) or "0").strip(), None, {}, None))
+                    break
+            else:
+                stores[name].append(Expr("?", None, {}, None))   # set where this reading does not look
+        return stores
+
+    def function_results(self, name, d, guard):
         events = [ev for ev in self.flatten(d) if ev.kind == "call" or (ev.kind == "set" and ev.reg == "v0")]
         body = d.text
         # each exit's v0 is the last v0 store or call before it: the last top-level statement
@@ -783,7 +823,7 @@ class Event:
 
 def helper_returns_v0(h):
     body = h.body
-    return bool(re.search(r"\breturn\s+(?:static_cast<[^>]*>\()?\s*gpr(?:_s)?\(\s*ctx\s*,\s*reg::v0\s*\)", body) or
+    return bool(re.search(r"\breturn\s+(?:static_cast<[^>]*>\()?\s*gpr(?:_s)?\(\s*\w*ctx\w*\s*,\s*(?:::)?(?:gvda::)?reg::v0\s*\)", body) or
                 re.search(r"\breturn\s+(?:call\w*|\w*call)\s*\(", body))
 
 
