@@ -506,6 +506,36 @@ TEST(Group14_122, LandingAndStoppingSteps) {
     }
 }
 
+// The stopping step answers the ground step's result when it takes one, so that a landing that
+// turns the player's object unless the step ran into a wall (result 2) can tell; without a ground
+// step (the stick's slide, braking at speed) it answers 0.
+TEST(Group14_122, StoppingStepAnswersTheGroundStep) {
+    struct Case {
+        const char* name;
+        uint16_t in;
+        float speed;
+        uint32_t ground;
+        uint32_t want;
+    };
+    const Case cases[] = {
+        {"against a wall", 0x0000, 5.0f, 2, 2},  {"on the floor", 0x0000, 5.0f, 1, 1},
+        {"leaves the floor", 0x0000, 5.0f, 0, 0}, {"other step result", 0x0000, 5.0f, 3, 3},
+        {"the stick slides it", 0x0001, 5.0f, 2, 0}, {"fast: braking", 0x0000, 16.0f, 2, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        Callees callees;
+        callees.v0[fn::func_80252CF4] = 1;
+        callees.v0[fn::func_80255D88] = c.ground;
+        Harness h;
+        player_scene(h);
+        put_s16(h, P + 0x02, static_cast<int16_t>(c.in));
+        h.rdram.write_f32(P + 0x54, c.speed);
+        h.args({P, 66, 0x0ABC}).sets({reg::v0}).call(func_80268DCC, {player_state});
+        EXPECT_EQ(h.v0(), c.want);
+    }
+}
+
 TEST(Group14_122, ShortHandlers) {
     {
         Callees callees;
