@@ -31,6 +31,7 @@ import os
 import re
 import sys
 
+sys.dont_write_bytecode = True
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from gamecode import live_code, strip_comments  # noqa: E402  (the same reading of what the compiler sees)
 
