@@ -634,7 +634,7 @@ class Analysis:
                     (name in FIELD_OPS and prefix == "::" and len(args) >= 2 and RDRAM.match(args[0])):
                 out.append(Event("mem", here, d, expr=Expr(args[1], d, env, m.start())))
             elif name in ("gpr", "gpr_s") and len(args) == 2 and re.fullmatch(r"(?:::)?(?:gvda::)?reg::v0", args[1].strip()):
-                out.append(Event("v0read", here, d, end=close))
+                out.append(Event("v0read", here, d, end=close, pos=m.start()))
             elif name in env and not isinstance(env[name], list) and RDRAM_CTX.fullmatch(inner):
                 out.append(Event("call", here, d, callee=self.slot_target(env[name]), end=close))
             elif d.params and name in d.param_names() and RDRAM_CTX.fullmatch(inner):
@@ -657,7 +657,7 @@ class Analysis:
                             sub[pname] = Expr(default, h, {}, None)
                     before = len(out)
                     self.expand(h, sub, out, here, depth + 1)
-                    out.append(Event("helper_end", here, d, end=close, callee=name, helper=h, first=before))
+                    out.append(Event("helper_end", here, d, end=close, callee=name, helper=h, first=before, pos=m.start()))
             i = close
         return out
 
@@ -794,32 +794,33 @@ class Analysis:
         return out
 
     def result_tests(self, d):
-        """(callee, value, position) for every constant d compares a callee's v0 with."""
+        """(callee, value, where) for every constant d compares a callee's v0 with, in its own
+        text or in a helper it runs."""
         events = self.flatten(d)
         tests = []
-        text = d.text
         reads = []
         last_call = None
-        for ev in events:
+        for k, ev in enumerate(events):
             if ev.kind == "call":
                 last_call = ev.callee
-            elif ev.kind == "v0read" and ev.scope is d and last_call:
-                reads.append((last_call, ev.anchor, ev.end))
-            elif ev.kind == "helper_end" and ev.scope is d and helper_returns_v0(ev.helper) and last_call and \
-                    any(e.kind == "call" for e in events[ev.first:events.index(ev)]):
-                reads.append((last_call, ev.anchor, ev.end))
-        for callee, start, end in reads:
-            for value, pos in compared_values(d, start, end):
-                tests.append((callee, value, pos))
+            elif ev.kind == "v0read" and last_call:
+                reads.append((last_call, ev.scope, ev.pos, ev.end))
+            elif ev.kind == "helper_end" and helper_returns_v0(ev.helper) and last_call and \
+                    any(e.kind == "call" for e in events[ev.first:k]):
+                reads.append((last_call, ev.scope, ev.pos, ev.end))
+        for callee, scope, start, end in reads:
+            for value, pos in compared_values(scope, start, end):
+                tests.append((callee, value, scope.where(pos)))
         return tests
 
 
 class Event:
-    __slots__ = ("kind", "anchor", "scope", "callee", "reg", "expr", "end", "helper", "first")
+    __slots__ = ("kind", "anchor", "scope", "callee", "reg", "expr", "end", "helper", "first", "pos")
 
-    def __init__(self, kind, anchor, scope, callee=None, reg=None, expr=None, end=None, helper=None, first=None):
+    def __init__(self, kind, anchor, scope, callee=None, reg=None, expr=None, end=None, helper=None, first=None, pos=None):
         self.kind, self.anchor, self.scope = kind, anchor, scope
         self.callee, self.reg, self.expr, self.end, self.helper, self.first = callee, reg, expr, end, helper, first
+        self.pos = anchor if pos is None else pos   # where in its own scope's text
 
 
 def helper_returns_v0(h):
@@ -1050,23 +1051,23 @@ def const_of(d, text):
 
 def check_results(an, verbose):
     findings, held, open_tests, held_tests = [], 0, collections.Counter(), []
+    seen_tests = set()
     for name in sorted(an.src.game):
         d = an.src.game[name]
-        seen = set()
-        for callee, value, pos in an.result_tests(d):
-            key = (callee, value, pos)
-            if key in seen:
+        for callee, value, where in an.result_tests(d):
+            key = (callee, value, where)
+            if key in seen_tests:
                 continue
-            seen.add(key)
+            seen_tests.add(key)
             r = an.results(callee)
             if r is None:
                 open_tests[callee] += 1
                 continue
             if value in r:
                 held += 1
-                held_tests.append((d.where(pos), name, callee, value, r))
+                held_tests.append((where, name, callee, value, r))
             else:
-                findings.append((d.where(pos), name, callee, value, r))
+                findings.append((where, name, callee, value, r))
     print(f"results: {len(findings)} findings")
     for where, caller, callee, value, r in findings:
         given = ", ".join(str(v) if v < 16 else hex(v) for v in sorted(r))
