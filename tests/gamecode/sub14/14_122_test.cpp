@@ -268,6 +268,7 @@ TEST(Group14_122, WalkingExitsAndStep) {
         {"jump", false, false, 0, 0x0022, 1, 5.0f, 8.0f, {{jump, 0x030008A0, 0}}, 5.0f, false},
         {"0x20", false, false, 0, 0x8020, 1, 5.0f, 8.0f, {{plain, 0x0000044B, 0}}, 5.0f, false},
         {"0x8000", false, false, 0, 0x8000, 1, 5.0f, 8.0f, {{clean, 0x04808459, 0}}, 5.0f, false},
+        {"the stick alone walks on", false, false, 0, 0x0001, 1, 5.0f, 8.0f, {}, 5.0f, true},
         {"walks off", false, false, 0, 0, 0, 5.0f, 8.0f, {{plain, 0x010008A1, 0}}, 5.0f, false},
         {"wall caps the speed", false, false, 0, 0, 2, 20.0f, 8.0f, {}, 16.0f, false},
         {"wall at 16", false, false, 0, 0, 2, 16.0f, 8.0f, {}, 16.0f, false},
@@ -815,6 +816,7 @@ TEST(Group14_122, LetGoAndCameraPoint) {
         EXPECT_EQ(floor.calls()[0].f14, 200.0f);
         EXPECT_EQ(floor.calls()[0].a[2], f32_to_bits(300.0f));
         EXPECT_GE(floor.calls()[0].a[3], floor.calls()[0].sp); // the surface word in the frame
+        EXPECT_EQ(floor.calls()[0].a[3] % 4, 0u);               // a word's address
         EXPECT_LT(floor.calls()[0].a[3], gvda::testing::stack_top);
         EXPECT_EQ(h.rdram.f32(P + 0x40), floor_y < 100.0f ? 100.0f : floor_y);
     }
