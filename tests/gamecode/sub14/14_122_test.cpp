@@ -469,16 +469,18 @@ TEST(Group14_122, LandingAndStoppingSteps) {
         std::vector<Setter> want;
         uint32_t want_animation;
         float want_heat;
+        uint32_t want_v0; // the ground step's result, 0 without one (a side landing turns unless it is 2)
     };
     const Stop stops[] = {
-        {"the stick slides it", 0x0001, 5.0f, 1, 33, 0, {}, 0, 10.0f},
-        {"fast: braking", 0x0000, 16.0f, 1, 0, 0, {}, 0, 10.0f},
-        {"leaves the floor", 0x0000, 5.0f, 0, 0, 0, {{plain, 0x0ABC, 0}}, 0, 10.0f},
-        {"against a wall", 0x0000, 5.0f, 2, 0, 0, {}, 108, 10.0f},
-        {"stops on hot ground", 0x0000, 5.0f, 1, 33, 1, {}, 66, 10.0f + (3.0f * 3.5f - 0.5f)},
-        {"stops on other hot ground", 0x0000, 5.0f, 1, 39, 6, {}, 66, 10.0f + (-2.0f * 3.5f - 0.5f)},
-        {"not hot", 0x0000, 5.0f, 1, 40, 1, {}, 66, 10.0f},
-        {"not hot either", 0x0000, 5.0f, 1, 32, 1, {}, 66, 10.0f},
+        {"the stick slides it", 0x0001, 5.0f, 2, 33, 0, {}, 0, 10.0f, 0},
+        {"fast: braking", 0x0000, 16.0f, 2, 0, 0, {}, 0, 10.0f, 0},
+        {"leaves the floor", 0x0000, 5.0f, 0, 0, 0, {{plain, 0x0ABC, 0}}, 0, 10.0f, 0},
+        {"against a wall", 0x0000, 5.0f, 2, 0, 0, {}, 108, 10.0f, 2},
+        {"stops on hot ground", 0x0000, 5.0f, 1, 33, 1, {}, 66, 10.0f + (3.0f * 3.5f - 0.5f), 1},
+        {"stops on other hot ground", 0x0000, 5.0f, 1, 39, 6, {}, 66, 10.0f + (-2.0f * 3.5f - 0.5f), 1},
+        {"not hot", 0x0000, 5.0f, 1, 40, 1, {}, 66, 10.0f, 1},
+        {"not hot either", 0x0000, 5.0f, 1, 32, 1, {}, 66, 10.0f, 1},
+        {"another step result", 0x0000, 5.0f, 3, 0, 0, {}, 66, 10.0f, 3},
     };
     for (const Stop& c : stops) {
         SCOPED_TRACE(c.name);
@@ -492,7 +494,8 @@ TEST(Group14_122, LandingAndStoppingSteps) {
         h.rdram.write_f32(P + 0xC0, 10.0f);
         put_s16(h, floor_surface, c.floor_kind);
         put_s16(h, P + 0x1A, static_cast<int16_t>(c.timer));
-        h.args({P, 66, 0x0ABC}).call(func_80268DCC, {player_state});
+        h.args({P, 66, 0x0ABC}).sets({reg::v0}).call(func_80268DCC, {player_state});
+        EXPECT_EQ(h.v0(), c.want_v0);
         EXPECT_EQ(setters(), c.want);
         EXPECT_EQ(called(fn::func_80264D80), c.in == 1);
         EXPECT_EQ(called(fn::func_80265080), c.in == 0 && c.speed >= 16.0f);
@@ -504,36 +507,6 @@ TEST(Group14_122, LandingAndStoppingSteps) {
         }
         EXPECT_EQ(called(fn::func_80251510), c.want_animation == 66);
         EXPECT_EQ(h.rdram.f32(P + 0xC0), c.want_heat);
-    }
-}
-
-// The stopping step answers the ground step's result when it takes one, so that a landing that
-// turns the player's object unless the step ran into a wall (result 2) can tell; without a ground
-// step (the stick's slide, braking at speed) it answers 0.
-TEST(Group14_122, StoppingStepAnswersTheGroundStep) {
-    struct Case {
-        const char* name;
-        uint16_t in;
-        float speed;
-        uint32_t ground;
-        uint32_t want;
-    };
-    const Case cases[] = {
-        {"against a wall", 0x0000, 5.0f, 2, 2},  {"on the floor", 0x0000, 5.0f, 1, 1},
-        {"leaves the floor", 0x0000, 5.0f, 0, 0}, {"other step result", 0x0000, 5.0f, 3, 3},
-        {"the stick slides it", 0x0001, 5.0f, 2, 0}, {"fast: braking", 0x0000, 16.0f, 2, 0},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.name);
-        Callees callees;
-        callees.v0[fn::func_80252CF4] = 1;
-        callees.v0[fn::func_80255D88] = c.ground;
-        Harness h;
-        player_scene(h);
-        put_s16(h, P + 0x02, static_cast<int16_t>(c.in));
-        h.rdram.write_f32(P + 0x54, c.speed);
-        h.args({P, 66, 0x0ABC}).sets({reg::v0}).call(func_80268DCC, {player_state});
-        EXPECT_EQ(h.v0(), c.want);
     }
 }
 
