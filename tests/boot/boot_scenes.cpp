@@ -19,6 +19,7 @@
 #include "scene_scripted.h"
 #include "scene_states1.h"
 #include "scene_states2.h"
+#include "scene_tail.h"
 #include "scene_talk.h"
 #include "scene_title.h"
 #include "scene_touch.h"
@@ -109,6 +110,9 @@ const SceneEntry* find_scene(const std::string& name) {
         if (name == scene.name) return &scene;
     }
     for (const SceneEntry& scene : scripted::scripted_scenes()) {
+        if (name == scene.name) return &scene;
+    }
+    for (const SceneEntry& scene : tail::scenes()) {
         if (name == scene.name) return &scene;
     }
     return nullptr;
