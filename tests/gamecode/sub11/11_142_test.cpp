@@ -57,6 +57,12 @@ struct Graph {
         h.rdram.write_words(0x801BA014, {n});
         return n;
     }
+    // A node constrained to the x axis, at the origin.
+    uint32_t axis_node() {
+        const uint32_t n = node(0x1000);
+        plant_vec3(h.rdram, n + 0xB4, 1, 0, 0);
+        return n;
+    }
     std::map<uint32_t, std::vector<uint32_t>> links_of;
     uint32_t link(uint32_t a, uint32_t c) {
         const uint32_t l = take(0x120);
@@ -227,8 +233,7 @@ TEST(Group11_142, ABranchingNodeIsWalkedOneLevelDeeper) {
 TEST(Group11_142, TheNodeTheWalkCameFromIsLeftOut) {
     // S (axis x) is linked to P first, then to N; coming from P, only N takes the rest (0, 4, 0).
     Graph g;
-    const uint32_t s = g.node(0x1000, 0, 0, 0), p = g.node(0, 20, 0, 0), n = g.node(0, 10, 0, 0);
-    plant_vec3(g.h.rdram, s + 0xB4, 1, 0, 0);
+    const uint32_t s = g.axis_node(), p = g.node(0, 20, 0, 0), n = g.node(0, 10, 0, 0);
     g.link(s, p);
     g.link(s, n);
     g.close();
