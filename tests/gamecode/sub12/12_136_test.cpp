@@ -420,6 +420,11 @@ TEST(Group12_136, ChaserSubStates) {
         const float speed = c.speed;
         EXPECT_EQ(h.animate.calls()[0].a[1], f32_to_bits(speed < 10.0f ? 1.0f : 3.0f)) << tag;
         EXPECT_EQ(h.step_sound.calls().size(), (c.contact & 0x3) != 0 ? 1u : 0u) << tag;
+        for (const auto& st : h.step_sound.calls()) { // the step sound at animation frames 1 and 23
+            EXPECT_EQ(st.a[0], 1u) << tag;
+            EXPECT_EQ(st.a[1], 23u) << tag;
+            EXPECT_EQ(st.a[2], 0x90434081u) << tag;
+        }
         EXPECT_TRUE(h.marked.calls().empty());
         EXPECT_EQ(h.word(0x134), c.name == "pushed back, lands" ? 0u : 0x8000u) << tag;
         EXPECT_EQ(h.ground.calls()[0].a[0], 0xFFFFFFCEu);
