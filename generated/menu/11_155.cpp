@@ -230,7 +230,10 @@ GVDA_FUNC(func_8019A4B8) {
         sw(rdram, point + 0x64, p.state);
         call_with(rdram, ctx, fn::func_8017DC14, {stage, point});
     }
-    call_with(rdram, ctx, fn::func_8017DD00, {stage});
+    // The stage joins the scene group that modes 2 and 3 show, in front of its members
+    // (func_8017DD00 prepends an entry for its a1 to the group a0), so that every object the
+    // build made is run with the scene.
+    call_with(rdram, ctx, fn::func_8017DD00, {scene, stage});
 }
 
 // The set-up of the segment's start: model chain, set-up model and two scaled objects.

@@ -358,6 +358,10 @@ TEST(Group11_155, TheSceneBuildMakesItsObjectsAndEndsWithTheHandOver) {
     EXPECT_EQ(add.calls().size(), 6u);
     EXPECT_EQ(add.calls()[0].a[0], stage);
     EXPECT_EQ(add.calls()[0].a[1], animator);
+    // The build ends by putting the stage into the scene group shown (an entry in front of its
+    // members): a group, not a leftover register, is the entry's member.
     ASSERT_EQ(done.calls().size(), 1u);
+    EXPECT_EQ(done.calls()[0].a[0], obj);
+    EXPECT_EQ(done.calls()[0].a[1], stage);
     EXPECT_EQ(call_log().back().callee, fn::func_8017DD00);
 }
