@@ -41,6 +41,9 @@ constexpr uint32_t setup_lists[] = {0x04000000, 0x04000800};
 constexpr uint32_t scene_list = 0x04001000;
 // The lists the scene's list runs nested, the test's.
 constexpr uint32_t setters_list = 0x04003000;
+// The word of the segment that keeps the set-up's second object (the object its second list leaves
+// current).
+constexpr uint32_t second_setup_object = 0x801A8478;
 // The test's texts in the data segment (names of the lists' objects).
 constexpr uint32_t data_texts = 0x04008000;
 
@@ -147,6 +150,9 @@ void put_menu_data(Image& image) {
         {0x801B96E8, "CURSOR"}, {0x801B96F0, "CURSOR"}, {0x801B96F8, "CURSOR"},
         {0x801B60CC, "N%d"}, {0x801B5FE0, "ANON"}, {0x801B6040, "%d"}, {0x801B602C, "%d"},
         {0x801B9168, "VIEW2"}, {0x801B9170, "VIEW3"}, {0x801A961C, "ROOT"}, {0x801A9700, "CURVIEW"},
+        // The frame meters' report (Z asks for it): its heading and one line a meter, with each of the
+        // debug formatter's conversions.
+        {0x801B8370, "meters\n"}, {0x801B837C, "%s %4.1f %d %x %c %%\n"},
     };
     for (const auto& [vram, text] : texts) put_menu_text(image, vram, text);
     // The digits of the main segment's formatted print (its data), with which the segment names its
@@ -235,69 +241,117 @@ std::vector<uint32_t> pyramid_build(Data& d) {
     return l.done();
 }
 
+// The set-up's second list, two more models it draws into display lists of their own: a strip
+// model (a face through three points of the network kind, as a strip, and the group of the
+// points) and a triangle, which the list leaves current.
+std::vector<uint32_t> strip_build(Data& d) {
+    const uint32_t strips = d.text("STRIPS"), points = d.text("SPTS");
+    const uint32_t sp[] = {d.text("SP1"), d.text("SP2"), d.text("SP3")};
+    BuildList l;
+    l.named(op::group_begin, points);
+    const float x[] = {-30.0f, 30.0f, 0.0f}, y[] = {0.0f, 0.0f, 40.0f};
+    for (int i = 0; i < 3; ++i) l.make(maker::point, sp[i]).xyz(op::vector, x[i], y[i], 0.0f).value(op::set_bits, 0x4);
+    l.named(op::group_gather, points);
+    l.named(op::group_begin, strips);
+    l.make(maker::face, d.text("STRIP"));
+    for (const uint32_t p : sp) l.named(op::attach_named, p);
+    l.named(op::group_gather, strips);
+    l.make(maker::model, d.text("STRIPM")).named(op::second_group, points).named(op::third_group, strips);
+    mesh_model(l, d, "TRI", {0, 0, 0, 50, 0, 0, 0, 50, 0}, {0, 0, 1, 2}, 0);
+    return l.done();
+}
+
 // The setters of each kind of object the build makes, one command each, in a list of their own
-// that the scene's list runs nested: nodes, a link, a vertex and a face, a panel and a label with
-// their value bindings, a point, an animator attached to the stage's, sub-assemblies and copies.
+// that the scene's list runs nested: nodes (one with a tracker), a link, a vertex, a face,
+// materials, a panel and a label with their value bindings, a point, an animator, a body, the name
+// suffix, a sub-assembly, a copy of the triangle and a body over the set-up's second model.
 std::vector<uint32_t> setters_build(Data& d) {
     const uint32_t parts = d.text("PARTS"), n4 = d.text("N4"), n5 = d.text("N5"), link = d.text("L3");
     const uint32_t body = d.text("BODY"), face = d.text("FACE"), panel = d.text("PANEL"), label = d.text("LABEL");
-    const uint32_t anim2 = d.text("ANIM2"), model = d.text("MODEL"), shape2 = d.text("SHAPE2");
-    const uint32_t mats = d.text("MATS"), tri = d.text("TRI");
+    const uint32_t mats = d.text("MATS"), tri = d.text("TRI"), tracked = d.text("TRK");
     const uint32_t format = d.text("X %d");
     BuildList l;
     l.named(op::group_begin, parts);
     // A node with every node setter: its vector, working position, place, angles, offsets, mode
-    // bits, values, shape (the set-up's display-listed model), a tracker and its attachment.
+    // bits, values, shape (a display-listed model), a tracker of the pyramid's fourth vertex and
+    // its attachment to the first body.
     l.make(maker::node, n4).xyz(op::vector, 0.0f, 200.0f, 0.0f).xyz(op::position, 0.0f, 200.0f, 0.0f);
     l.xyz(op::place, 0.0f, 200.0f, 0.0f).xyz(op::angles, 0.0f, 10.0f, 0.0f).xyz(op::node_offset, 1.0f, 2.0f, 3.0f);
     l.xyz(op::node_vector, 0.0f, 1.0f, 0.0f).xyz(op::scale, 1.0f, 1.0f, 1.0f);
     l.value(op::set_bits, 0x2).value(op::clear_bits, 0x2).value(op::draw_index, 0).value(op::word_value, 7);
-    l.value(op::flags_word, 0).named(op::named_value, shape2).command(op::node_step, 0, 3, 0.0f, 50.0f, 0.0f);
+    l.value(op::flags_word, 0).named(op::named_value, tri).command(op::node_step, 0, 3, 0.01f, 0.0f, 0.0f);
     l.named(op::check_node, n4).command(op::offset_vector, 0, 0, 1.0f, 2.0f, 3.0f);
     l.command(op::attach_to, body, 9);
+    l.named(op::group_begin, tracked).named(op::select, n4).named(op::group_add, tracked);
     l.make(maker::node, n5).xyz(op::vector, 20.0f, 200.0f, 0.0f).value(op::value_of, 0);
     l.make(maker::link, link).named(op::attach_named, n4).named(op::attach_named, n5).xyz(op::link_value, 2.0f, 0, 0);
-    l.value(op::set_bits, 0x8);
-    // A vertex and a face of three vertices.
+    l.value(op::set_bits, 0x8).named(op::group_add, d.text("NODES"));
+    // A vertex, and a face through three points.
     l.make(maker::vertex, d.text("V1")).xyz(op::direction, 0.0f, 2.0f, 0.0f).command(op::plane_pair, 0, 0, 1.0f, 2.0f);
     l.command(op::selector_word, 0, 1, f32_bits_as_float(5)).value(op::word_value, 3);
+    const uint32_t fp[] = {d.text("FP1"), d.text("FP2"), d.text("FP3")};
+    for (int i = 0; i < 3; ++i) l.make(maker::point, fp[i]).xyz(op::vector, float(10 * i), float(i % 2), 0.0f);
     l.make(maker::face, face).command(op::face_word, 0, 1);
-    l.command(op::list_word, d.text("Q1"), 1).command(op::list_word, d.text("Q2"), 1);
-    // A material's word, its colours and the materials matched to the model's faces.
+    for (const uint32_t p : fp) l.named(op::attach_named, p);
+    // A material's word and colours, and the materials matched with themselves.
     l.make(maker::material, d.text("MAT2")).value(op::material_word, 2).xyz(op::material_colour, 0.5f, 0.5f, 0.5f);
-    l.named(op::select, model).named(op::match_groups, mats);
+    l.named(op::select, mats).named(op::match_groups, mats);
     // A panel with its words and a value binding to the body's x, a label that shows it.
     l.make(maker::panel, panel).command(op::selector_word, 0, 2, f32_bits_as_float(1)).value(op::draw_index, 2);
-    l.command(op::child, body, 2, float(0x14), float(0x40000));
+    l.value(op::header_flags, 0x10).command(op::child, body, 2, float(0x14), float(0x40000));
     l.make(maker::label, label).command(op::list_word, format, 5).command(op::child, body, 2, float(0x14), float(0x40000));
     // A point that follows the second node, with its state and shape.
     l.make(maker::point, d.text("PT1")).xyz(op::vector, 0.0f, 300.0f, 0.0f).value(op::flags_word, 0);
-    l.value(op::set_bits, 0x8).value(op::draw_index, 0).named(op::named_value, shape2);
+    l.value(op::set_bits, 0x8).value(op::draw_index, 0).named(op::named_value, tri);
     l.command(op::attach_to, n5, 0);
-    // An animator.
-    l.make(maker::animator, anim2);
+    // Animators of one frame kind each (a matrix a frame, three halfwords of a position a frame,
+    // three of angles, nine of a pose) over two frames, each moving one node; the build copies (and
+    // converts) their tables out of the data segment.
+    const std::vector<uint32_t> identity = {f32_bits(1), 0, 0, 0, 0, f32_bits(1), 0, 0,
+                                            0, 0, f32_bits(1), 0, 0, 0, 0, f32_bits(1)};
+    std::vector<uint32_t> matrices = identity;
+    matrices.insert(matrices.end(), identity.begin(), identity.end());
+    const struct {
+        const char* table;
+        const char* name;
+        uint32_t kind, data;
+        const char* node;
+    } animators[] = {
+        {"T1", "ANIM1", 1, d.words(matrices), "N5"},
+        {"T6", "ANIM6", 6, d.halves({10, 20, 30, 40, 50, 60}), "N1"},
+        {"T7", "ANIM7", 7, d.halves({1, 2, 3, 4, 5, 6}), "N2"},
+        {"T3", "ANIM3", 3, d.halves({1, 2, 3, 0, 0, 0, 5, 6, 7, 2, 3, 4, 0, 0, 0, 8, 9, 10}), "N3"},
+    };
+    for (const auto& a : animators) {
+        const uint32_t table = d.text(a.table), entries = d.words({2, a.kind, a.data, 0xFFFFFFFF, 0, 0});
+        l.make(maker::records, table).named(op::attach, entries);
+        l.make(maker::animator, d.text(a.name)).named(op::attach_named, d.text(a.node)).named(op::second_group, table);
+    }
     // A body with its setters: offsets, scale, angles, words, its third group.
     l.make(maker::body, d.text("BODY4")).xyz(op::body_offset, 1.0f, 2.0f, 3.0f).xyz(op::scale, 1.0f, 1.0f, 1.0f);
     l.xyz(op::angles, 0.0f, 0.0f, 0.0f).value(op::body_word, 0).named(op::third_group, parts).named(op::group_word, n4);
     l.value(op::flags_word, 1);
-    // The nested names: a suffix, a sub-assembly opened and closed, a copy of the pyramid's model.
+    // The nested names: a suffix, a sub-assembly opened and closed, a copy of the triangle, and a
+    // body over the planes of the set-up's second model (the word 0x801A8478 holds it).
     l.named(op::suffix, d.text("S")).make(maker::node, n4).named(op::suffix, 0);
-    l.command(op::open_part, d.text("SUB"), 0).make(maker::node, d.text("N6")).named(op::close_part, d.text("SUB"));
-    l.named(op::copy, tri).value(op::numeric_names, 0);
+    l.command(op::open_part, d.text("SUB"), 0).make(maker::node, d.text("N6"));
+    l.command(op::chained_link, d.text("N7"), 0).named(op::close_part, d.text("SUB"));
+    l.named(op::copy, tri).value(op::numeric_names, 0).named(op::body_of, second_setup_object);
     l.command(op::point_at, 0, 0, 10.0f, 20.0f, 30.0f);
     l.named(op::group_gather, parts);
     return l.done();
 }
 
-// The scene of the data segment's list: bodies that draw the pyramid and a one-face model and run
-// nodes and links, a camera that follows the first body.
+// The scene of the data segment's list: a body that draws the pyramid and one that runs three
+// nodes and two links, a camera that follows the first body, the setters' list, and bodies of
+// modes 4 (the tracker's node; the pyramid's vertices to track), 2 (the pyramid) and 5 (the strip
+// model's network).
 std::vector<uint32_t> scene_build(Data& d, uint32_t setters) {
     const uint32_t scene = d.text("SCENE"), model = d.text("MODEL");
     const uint32_t body = d.text("BODY"), nodes = d.text("NODES"), body2 = d.text("BODY2");
     const uint32_t n1 = d.text("N1"), n2 = d.text("N2"), n3 = d.text("N3");
     BuildList l;
     l.named(op::group_begin, scene);
-    mesh_model(l, d, "TRI", {0, 0, 0, 50, 0, 0, 0, 50, 0}, {0, 0, 1, 2}, 0);
     // Three nodes joined by two links.
     l.named(op::group_begin, nodes);
     l.make(maker::node, n1).xyz(op::vector, -50.0f, 50.0f, 0.0f);
@@ -306,12 +360,14 @@ std::vector<uint32_t> scene_build(Data& d, uint32_t setters) {
     l.make(maker::link, d.text("L1")).named(op::attach_named, n1).named(op::attach_named, n2);
     l.make(maker::link, d.text("L2")).named(op::attach_named, n2).named(op::attach_named, n3);
     l.named(op::group_gather, nodes);
-    // A body that draws the pyramid and one that runs the nodes.
     l.make(maker::body, body).named(op::named_value, model).value(op::flags_word, 1).xyz(op::place, 0.0f, 0.0f, 0.0f);
     l.make(maker::body, body2).named(op::second_group, nodes).value(op::flags_word, 7);
-    // The camera follows the first body.
     l.make(maker::camera, d.text("CAM")).xyz(op::vector, 0.0f, 100.0f, 800.0f).named(op::attach_named, body);
     l.named(op::nested, setters);
+    l.make(maker::body, d.text("BODY5")).named(op::second_group, d.text("TRK")).named(op::group_word, model);
+    l.named(op::named_value, model).value(op::flags_word, 4);
+    l.make(maker::body, d.text("BODY6")).named(op::named_value, model).value(op::flags_word, 2);
+    l.make(maker::body, d.text("BODY7")).named(op::named_value, d.text("STRIPM")).value(op::flags_word, 5);
     l.named(op::group_gather, scene);
     l.named(op::select, scene);
     return l.done();
@@ -323,7 +379,7 @@ Image image_of(int16_t mode) {
     put_menu_data(image);
     Data d;
     put_words(image, data_offset(setup_lists[0]), pyramid_build(d));
-    put_words(image, data_offset(setup_lists[1]), BuildList().make(maker::model, d.text("SHAPE2")).done());
+    put_words(image, data_offset(setup_lists[1]), strip_build(d));
     const std::vector<uint32_t> setters = setters_build(d);
     put_words(image, data_offset(setters_list), setters);
     put_words(image, data_offset(scene_list), scene_build(d, setters_list));
@@ -340,6 +396,7 @@ constexpr uint32_t buffer_index = 0x801A8840, main_records = 0x801BD950, record_
 constexpr uint32_t shown_view = 0x801BB258, cursor_view = 0x801A8874, newest_object = 0x801BA01C;
 constexpr uint32_t stepper = 0x8019A1A8, first_stepper = 0x8019A0E0, kind_animator = 0x10000;
 constexpr uint32_t view_active = 0x800;
+constexpr uint32_t heap_capacity = 0x801A8828, heap_used = 0x801A882C;
 
 // The steppers of the stage's animator (its routine +0x48, stage +0x4C, frame +0x28, loop counter
 // +0x50, hold counter +0x54 and entry word +0x20), one update with the hold input, from the image's
@@ -451,14 +508,15 @@ public:
         if (cursor_shown_) ++cursor_frames_;
     }
 
-    void finish(uint8_t*, uint32_t) override {
+    void finish(uint8_t* rdram, uint32_t) override {
         if (cursor_moves_ == 0) fail("menu scene: the cursor never moved");
         if (cursor_frames_ == 0) fail("menu scene: the cursor's view was never drawn");
         if (stages_.size() < 3) fail("menu scene: the stepper went through %zu stages", stages_.size());
         std::string stages;
         for (const auto& [at, stage] : stages_) stages += " " + std::to_string(stage) + " (pass " + std::to_string(at) + ")";
-        note("menu scene: %u cursor moves, the cursor's view drawn in %u frames; the stepper's stages:%s", cursor_moves_,
-             cursor_frames_, stages.c_str());
+        note("menu scene: %u cursor moves, the cursor's view drawn in %u frames; the stepper's stages:%s; the segment's heap "
+             "holds %u of %u bytes", cursor_moves_, cursor_frames_, stages.c_str(), load_u32(rdram, heap_used),
+             load_u32(rdram, heap_capacity));
     }
 
 private:
