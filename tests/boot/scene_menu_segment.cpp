@@ -30,6 +30,7 @@ constexpr uint32_t digits_lower = 0x80335A70, digits_upper = 0x80335A84;
 constexpr uint32_t stepper_marks = 0x801B8E14;
 constexpr float loop_end_mark = 650.0f, loop_start_mark = 645.0f, after_rise_mark = 640.0f;
 constexpr uint32_t cursor_scales = 0x801B9978;
+constexpr uint32_t camera_follow_share = 0x801B5DD4;
 constexpr double cursor_scale_x = 0.25, cursor_scale_y = 0.125;
 
 // The data segment the set-ups build from: segment 4 of the game image at this ROM place, loaded
@@ -165,6 +166,8 @@ void put_menu_data(Image& image) {
     for (const auto& [i, mark] : {std::pair{0u, loop_end_mark}, {1u, loop_start_mark}, {2u, after_rise_mark}}) {
         image.word(menu_rom_offset(stepper_marks + 4 * i), f32_bits(mark));
     }
+    // The share of its followed object's turn that a camera takes each frame.
+    image.word(menu_rom_offset(camera_follow_share), f32_bits(0.1f));
     put_menu_double(image, cursor_scales, cursor_scale_x);
     put_menu_double(image, cursor_scales + 8, cursor_scale_y);
 }
@@ -362,7 +365,10 @@ std::vector<uint32_t> scene_build(Data& d, uint32_t setters) {
     l.named(op::group_gather, nodes);
     l.make(maker::body, body).named(op::named_value, model).value(op::flags_word, 1).xyz(op::place, 0.0f, 0.0f, 0.0f);
     l.make(maker::body, body2).named(op::second_group, nodes).value(op::flags_word, 7);
-    l.make(maker::camera, d.text("CAM")).xyz(op::vector, 0.0f, 100.0f, 800.0f).named(op::attach_named, body);
+    // The camera: its place and its presets (at 1.0, 1.5 and 2.0 times it), which B steps and the C
+    // buttons turn; it follows the first body.
+    l.make(maker::camera, d.text("CAM")).xyz(op::position, 300.0f, 100.0f, 800.0f).value(op::set_bits, 0x4);
+    l.named(op::attach_named, body);
     l.named(op::nested, setters);
     l.make(maker::body, d.text("BODY5")).named(op::second_group, d.text("TRK")).named(op::group_word, model);
     l.named(op::named_value, model).value(op::flags_word, 4);
