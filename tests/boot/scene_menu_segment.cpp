@@ -4,6 +4,7 @@
 #include <bit>
 #include <cstdlib>
 #include <cstring>
+#include <numbers>
 #include <string>
 
 #include "gvda/records.h"
@@ -30,7 +31,7 @@ constexpr uint32_t digits_lower = 0x80335A70, digits_upper = 0x80335A84;
 constexpr uint32_t stepper_marks = 0x801B8E14;
 constexpr float loop_end_mark = 650.0f, loop_start_mark = 645.0f, after_rise_mark = 640.0f;
 constexpr uint32_t cursor_scales = 0x801B9978;
-constexpr uint32_t camera_follow_share = 0x801B5DD4;
+constexpr uint32_t camera_follow_share = 0x801B5DD4, turn_divisor = 0x801B8A40, look_bound = 0x801B8A2C;
 constexpr double cursor_scale_x = 0.25, cursor_scale_y = 0.125;
 
 // The data segment the set-ups build from: segment 4 of the game image at this ROM place, loaded
@@ -168,6 +169,12 @@ void put_menu_data(Image& image) {
     }
     // The share of its followed object's turn that a camera takes each frame.
     image.word(menu_rom_offset(camera_follow_share), f32_bits(0.1f));
+    // The look-at's bound of the sum of the eye's distances from its target (and the lengths that
+    // replace a distance past it).
+    image.word(menu_rom_offset(look_bound), f32_bits(100000.0f));
+    for (uint32_t i = 1; i <= 3; ++i) image.word(menu_rom_offset(look_bound + 4 * i), f32_bits(1000.0f));
+    // The divisor that turns the pair turns' angles into the sine's (degrees into radians).
+    put_menu_double(image, turn_divisor, 180.0 / std::numbers::pi);
     put_menu_double(image, cursor_scales, cursor_scale_x);
     put_menu_double(image, cursor_scales + 8, cursor_scale_y);
 }
@@ -296,6 +303,12 @@ std::vector<uint32_t> setters_build(Data& d) {
     for (int i = 0; i < 3; ++i) l.make(maker::point, fp[i]).xyz(op::vector, float(10 * i), float(i % 2), 0.0f);
     l.make(maker::face, face).command(op::face_word, 0, 1);
     for (const uint32_t p : fp) l.named(op::attach_named, p);
+    // A face whose points are given by their numbers in a group of points (the strip model's),
+    // which the groups' meeting resolves, and whose normal the points then take.
+    const uint32_t numbered = d.text("IFACES");
+    l.named(op::group_begin, numbered).make(maker::face, d.text("IF1"));
+    for (uint32_t i = 0; i < 3; ++i) l.command(op::list_word, i, 1);
+    l.named(op::group_gather, numbered).named(op::select, numbered).named(op::meet_groups, d.text("SPTS"));
     // A material's word and colours, and the materials matched with themselves.
     l.make(maker::material, d.text("MAT2")).value(op::material_word, 2).xyz(op::material_colour, 0.5f, 0.5f, 0.5f);
     l.named(op::select, mats).named(op::match_groups, mats);
@@ -363,7 +376,9 @@ std::vector<uint32_t> scene_build(Data& d, uint32_t setters) {
     l.make(maker::link, d.text("L1")).named(op::attach_named, n1).named(op::attach_named, n2);
     l.make(maker::link, d.text("L2")).named(op::attach_named, n2).named(op::attach_named, n3);
     l.named(op::group_gather, nodes);
+    // The first body can be picked and dragged (header flags 0x8 and 0x4).
     l.make(maker::body, body).named(op::named_value, model).value(op::flags_word, 1).xyz(op::place, 0.0f, 0.0f, 0.0f);
+    l.value(op::header_flags, 0xC);
     l.make(maker::body, body2).named(op::second_group, nodes).value(op::flags_word, 7);
     // The camera: its place and its presets (at 1.0, 1.5 and 2.0 times it), which B steps and the C
     // buttons turn; it follows the first body.
@@ -383,6 +398,7 @@ Image image_of(int16_t mode) {
     Image image = image_with_script(level_script(mode));
     image.bytes(rom::scene + area_layout, area_layout_script(mode).bytes());
     put_menu_data(image);
+    write_math_data(image); // the main segment's sine, cosine and projection constants
     Data d;
     put_words(image, data_offset(setup_lists[0]), pyramid_build(d));
     put_words(image, data_offset(setup_lists[1]), strip_build(d));
