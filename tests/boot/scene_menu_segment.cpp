@@ -2,12 +2,12 @@
 
 #include <algorithm>
 #include <bit>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <numbers>
 #include <string>
 
-#include "gvda/records.h"
 #include "scene_title.h"
 #include "scene_words.h"
 #include "velkor/recomp.h"
@@ -16,12 +16,10 @@ namespace gvda::boot::menu_segment {
 
 namespace {
 
-namespace rec = gvda::records;
 using velkor::load_u32;
 using namespace words;
 
-// The engine's command that starts the segment (its memory, its set-up, the mode's set-up) and
-// the main segment's display callback that builds a mode's frame (its node's +0x18 the mode).
+// The main segment's display callback that builds a mode's frame (its node's +0x18 the mode).
 constexpr uint32_t frame_callback = 0x802764B0;
 // The segment's data words the path reads, the test's values.
 constexpr uint32_t update_switch = 0x801A81E0;
@@ -37,7 +35,7 @@ constexpr double cursor_scale_x = 0.25, cursor_scale_y = 0.125;
 // The data segment the set-ups build from: segment 4 of the game image at this ROM place, loaded
 // whole (and relocated) for each build list; the game code names the lists by their segment
 // addresses.
-constexpr uint32_t data_rom = 0x2739A0, data_rom_end = 0x2A6120;
+constexpr uint32_t data_rom = 0x2739A0, data_size = 0x32780;
 constexpr uint32_t data_segment = 0x04000000;
 constexpr uint32_t setup_lists[] = {0x04000000, 0x04000800};
 constexpr uint32_t scene_list = 0x04001000;
@@ -400,11 +398,22 @@ Image image_of(int16_t mode) {
     put_menu_data(image);
     write_math_data(image); // the main segment's sine, cosine and projection constants
     Data d;
-    put_words(image, data_offset(setup_lists[0]), pyramid_build(d));
-    put_words(image, data_offset(setup_lists[1]), strip_build(d));
-    const std::vector<uint32_t> setters = setters_build(d);
-    put_words(image, data_offset(setters_list), setters);
-    put_words(image, data_offset(scene_list), scene_build(d, setters_list));
+    // Each list ends before the next one's place (the data's texts and records come last).
+    const auto put_list = [&image](uint32_t at, uint32_t next, const std::vector<uint32_t>& list) {
+        if (at + 4 * list.size() > next) {
+            std::fprintf(stderr, "boot image: the menu scene's list at 0x%08X runs into 0x%08X\n", at, next);
+            std::abort();
+        }
+        put_words(image, data_offset(at), list);
+    };
+    put_list(setup_lists[0], setup_lists[1], pyramid_build(d));
+    put_list(setup_lists[1], scene_list, strip_build(d));
+    put_list(setters_list, data_texts, setters_build(d));
+    put_list(scene_list, setters_list, scene_build(d, setters_list));
+    if (data_texts - data_segment + d.bytes().size() > data_size) {
+        std::fprintf(stderr, "boot image: the menu scene's data of %zu bytes does not fit the data segment\n", d.bytes().size());
+        std::abort();
+    }
     image.bytes(data_offset(data_texts), d.bytes());
     return image;
 }
