@@ -137,7 +137,7 @@ TEST(Group12_166, TheDigitsFollowTheConversionHandedInA1) {
     const Case cases[] = {{'f', 'e', "123457"}, {'e', 'f', "123"}, {'g', 'f', "12"}};
     for (const Case& c : cases) {
         Bench h;
-        constexpr uint32_t record = 0x80500000;
+        constexpr uint32_t record = 0x80380000;
         h.rdram.write_f64(record, 1234.5678);
         h.rdram.write_words(record + 0x24, {2}); // the precision
         std::string digits;
