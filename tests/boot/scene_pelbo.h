@@ -130,6 +130,9 @@ struct Level {
     uint8_t camera_mode = pelbo::camera_mode;
     /// The routine of the area's perspective node (0: none).
     uint32_t perspective_routine = 0;
+    /// Where in segment 0x13 (among `object_words`) a node-layout sub-script of the level's lies
+    /// that the first area's layout calls beside the level's surfaces, under the camera (0: none).
+    uint32_t area_nodes_at = 0;
 };
 /// The level's image.
 Image image(const Level& level);
