@@ -1180,7 +1180,7 @@ Image area_image() {
     append(area, switch_node(3, 0x8029DBD4));
     area.u8(layout::ret).u8(0).s16(0);
     level.object_words.push_back({area_nodes_at, layout_words(area)});
-    level.area_nodes = words::in_objects(area_nodes_at);
+    level.area_nodes_at = area_nodes_at;
     // The image's low water level, and the texture table of the water's elements.
     level.data.push_back({water_low_level, {uint32_t(std::bit_cast<uint64_t>(water_low_value) >> 32),
                                             uint32_t(std::bit_cast<uint64_t>(water_low_value))}});
@@ -1548,7 +1548,7 @@ Image objects_image() {
     }
     // The particle field of the falling kind, among the area's nodes.
     level.object_words.push_back({area_nodes_at, layout_words(function_nodes({{falling_particles, 0x802761D0}}))});
-    level.area_nodes = words::in_objects(area_nodes_at);
+    level.area_nodes_at = area_nodes_at;
     particle_data(level);
     // The six halves the copy routine takes (0x8033D2C0, the image's), the grid and its lists.
     level.data.push_back({0x8033D2C0, {pair(11, -22), pair(33, -44), pair(55, -66)}});
@@ -1868,7 +1868,7 @@ Image pelbo_image() {
     // The mirror room: the area's node of the mirrored copy, the image's threshold and doubles.
     level.object_words.push_back({area_nodes_at, layout_words(function_nodes({{0, 0x80277B14}, {drifting_particles, 0x802761D0}}))});
     particle_data(level);
-    level.area_nodes = words::in_objects(area_nodes_at);
+    level.area_nodes_at = area_nodes_at;
     level.data.push_back({mirror_threshold, {f32_bits(mirror_threshold_value)}});
     for (const auto& [at, value] : {std::pair{0x80336F60u, mirror_d1}, std::pair{0x80336F68u, mirror_d2}}) {
         const uint64_t bits = std::bit_cast<uint64_t>(value);

@@ -233,7 +233,7 @@ Script command_script(const Level& level) {
 
 // --- node layouts ----------------------------------------------------------------------------
 
-Script area_layout(uint8_t mode, uint32_t perspective_routine, uint32_t area_nodes = 0) {
+Script area_layout(uint8_t mode, uint32_t perspective_routine, uint32_t nodes_at = 0) {
     Script s;
     s.u8(layout::root).u8(0).s16(0).s16(160).s16(120).s16(160).s16(120);
     s.u8(layout::open).u8(0).s16(0);
@@ -249,7 +249,7 @@ Script area_layout(uint8_t mode, uint32_t perspective_routine, uint32_t area_nod
     s.u32(camera_node_routine);
     s.u8(layout::open).u8(0).s16(0);
     s.u8(layout::node27).u8(1).s16(0).u32(segmented(level_list_at)); // the level's surfaces, opaque
-    if (area_nodes != 0) s.u8(layout::call).u8(0).s16(0).u32(area_nodes); // the scene's own nodes
+    if (nodes_at != 0) s.u8(layout::call).u8(0).s16(0).u32(uint32_t(objects_segment) << 24 | nodes_at);
     s.u8(layout::selector).u8(0).s16(0);                             // the object list
     for (int i = 0; i < 4; ++i) s.u8(layout::close).u8(0).s16(0);
     s.u8(layout::ret).u8(0).s16(0);
@@ -326,7 +326,7 @@ std::vector<uint8_t> animation_block() {
 // --- read-only values of the game image -------------------------------------------------------
 
 // The f32 constants of the main segment's read-only data that the scene's routines read, with the
-// test's values (the texts name each one's role and leave its value to the image).
+// test's values (each one's role is the code's; its value is the image's).
 struct Constant {
     uint32_t address;
     float value;
@@ -663,7 +663,7 @@ Image image(const Level& level) {
     };
     put(block, script_at, script_end, command_script(level).bytes(), "the command script");
     put(block, area_layout_at, second_area_layout_at,
-        area_layout(level.camera_mode, level.perspective_routine, level.area_nodes).bytes(), "the area's layout");
+        area_layout(level.camera_mode, level.perspective_routine, level.area_nodes_at).bytes(), "the area's layout");
     put(block, second_area_layout_at, model_layout_at, area_layout(level.camera_mode, level.perspective_routine).bytes(), "the second area's layout");
     put(block, model_layout_at, behaviour_at, model_layout().bytes(), "Pelbo's layout");
     put(block, behaviour_at, level_list_at, words(behaviour()), "Pelbo's behaviour");
@@ -755,7 +755,7 @@ namespace {
 namespace player = gvda::records::player;
 namespace controller = gvda::records::controller;
 
-// Action codes of the texts, and the groups (bits 6 to 8 of the code).
+// Action codes of the game, and the groups (bits 6 to 8 of the code).
 constexpr uint32_t idle = 0x0C400201, walking = 0x04000440, jump = 0x03000880, double_jump = 0x03000881;
 constexpr uint32_t stroke = 0x300024D0, punch = 0x00800380, close_view = 0x0C000227;
 constexpr uint32_t group_mask = 0x1C0, stationary = 0x000, moving = 0x040, airborne = 0x080, submerged = 0x0C0;

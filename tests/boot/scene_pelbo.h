@@ -131,9 +131,9 @@ struct Level {
     uint8_t camera_mode = pelbo::camera_mode;
     /// The routine of the area's perspective node (0: none).
     uint32_t perspective_routine = 0;
-    /// A node-layout script of a scene's own (its segmented address; 0: none) that the first
-    /// area's layout calls among the camera's children, after the level's surfaces.
-    uint32_t area_nodes = 0;
+    /// Where in segment 0x13 (among `object_words`) a node-layout sub-script of the level's lies
+    /// that the first area's layout calls beside the level's surfaces, under the camera (0: none).
+    uint32_t area_nodes_at = 0;
     /// Models of a scene's own, by their id in the model table: the segmented address of each
     /// one's node-layout script. An object takes one through its script's table command.
     std::vector<std::pair<uint8_t, uint32_t>> models;
