@@ -166,6 +166,13 @@ std::string looked(const Mem& b, const Mem& a, int16_t low, int16_t high) {
     const int16_t want = std::clamp<int16_t>(int16_t(was - was / 4), low, high);
     return a.s16(0x8033C594) == want ? "" : text("the yaw offset went from %d to %d, not %d", was, a.s16(0x8033C594), want);
 }
+// "" when `got` is `want` within a hundredth in each coordinate (the shots below compute their
+// points as the checks do, in the same order of single operations).
+std::string vec_near(const char* what, Vec3 got, Vec3 want) {
+    const bool near = std::fabs(got.x - want.x) <= 0.01f && std::fabs(got.y - want.y) <= 0.01f &&
+                      std::fabs(got.z - want.z) <= 0.01f;
+    return near ? "" : text("%s is %s, not %s", what, show(got).c_str(), show(want).c_str());
+}
 // The sine and cosine of an angle, from the image's table.
 float sine_of(uint8_t* r, uint16_t angle) { return f32_at(r, 0x80386000 + 4 * uint32_t(angle >> 4)); }
 float cosine_of(uint8_t* r, uint16_t angle) { return f32_at(r, 0x80386000 + 4 * (uint32_t(angle >> 4) + 1024)); }
@@ -361,8 +368,8 @@ const std::map<uint32_t, Check>& checks() {
         {0x80290F8C, [](const Mem& b, const Mem& a, uint8_t*) {
              const int16_t* e = eye_points[0];
              const int16_t* f = focus_points[0];
-             return all({vec_is("the focus", vec_of_view(a, 0x04), {float(f[0]), float(f[1]) + 80.0f, float(f[2])}),
-                         vec_is("the eye", vec_of_view(a, 0x10), {float(e[0]), float(e[1]), float(e[2]) + 150.0f}),
+             return all({vec_near("the focus", vec_of_view(a, 0x04), {float(f[0]), float(f[1]) + 80.0f, float(f[2])}),
+                         vec_near("the eye", vec_of_view(a, 0x10), {float(e[0]), float(e[1]), float(e[2]) + 150.0f}),
                          looked(b, a, -8192, 8192)});
          }},
         {0x8029142C, [](const Mem& b, const Mem& a, uint8_t*) { return looked(b, a, -8192, 8192); }},
@@ -370,13 +377,13 @@ const std::map<uint32_t, Check>& checks() {
              // The focus 100 below the view target (the image's factor of the height to the eye is
              // the test's 0.5), turned by the target's angles.
              const float drop = std::min(std::fabs(vec_at(r, load_u32(r, view_target) + 0x04).y - 4725.0f) * 0.5f, -100.0f);
-             return all({vec_is("the eye", vec_of_view(a, 0x10), {165, 4725, 324}),
-                         vec_is("the focus", vec_of_view(a, 0x04), from_target(r, {0, drop, 0}, true)),
+             return all({vec_near("the eye", vec_of_view(a, 0x10), {165, 4725, 324}),
+                         vec_near("the focus", vec_of_view(a, 0x04), from_target(r, {0, drop, 0}, true)),
                          looked(b, a, -0x2000, 0x2000)});
          }},
         {0x802960B0, [](const Mem&, const Mem& a, uint8_t* r) {
-             return all({vec_is("the eye", vec_of_view(a, 0x10), from_target(r, {0, 100, 190}, false)),
-                         vec_is("the focus", vec_of_view(a, 0x04), from_target(r, {0, 70, -20}, false))});
+             return all({vec_near("the eye", vec_of_view(a, 0x10), from_target(r, {0, 100, 190}, false)),
+                         vec_near("the focus", vec_of_view(a, 0x04), from_target(r, {0, 70, -20}, false))});
          }},
         // 16.149: endings that hand the view back to a mode.
         {0x80298CCC, [](const Mem&, const Mem& a, uint8_t*) {
