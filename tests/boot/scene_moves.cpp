@@ -436,93 +436,123 @@ Image fall_image() {
 // exchange that asked for the sequence ends with its result.
 constexpr uint32_t question_script = 0x80295E8C, end_step = 0x802962F0;
 const std::vector<uint32_t> question_entries = {question_script, 0x7FFFu << 16, end_step, 0};
-constexpr uint32_t sequence_result = 0x8032DF5C, answer_word = 0x803314A0, choice_flag = 0x80331490;
+constexpr uint32_t sequence_result = 0x8032DF5C, answer_word = 0x803314A0;
 constexpr uint32_t dialog_entry = 0x80331484, two_answers = 0x80331494;
+
+// The checks of a question: `who` (the object running the script at `at` of segment 0x13) is in the
+// pool, its message `message` comes in a dialog with two answers or without (`two`), and the
+// dialog's box opens and closes as the box's checks hold it; each scene's own relations follow.
+class QuestionChecks : public MoveChecks {
+public:
+    QuestionChecks(const char* scene, const char* who, const char* what, uint32_t at, int16_t message, bool two)
+        : MoveChecks(scene, {}, {}), who_(who), what_(what), at_(at), message_(message), two_(two) {}
+    dialog::Box box_{*this, scene_};
+
+protected:
+    void moved(uint8_t* rdram, uint32_t pass, const State&, const State&) override {
+        const uint32_t o = object_running(rdram, at_);
+        if (o == 0) {
+            report("%s is not in the object pool", who_);
+            return;
+        }
+        if (int16_t(load_u16(rdram, dialog_entry)) == message_ && asked_ == 0) {
+            asked_ = pass;
+            if ((load_u8(rdram, two_answers) == 1) != two_) report("%s came %s", what_, two_ ? "without its two answers" : "with two answers");
+        }
+        const int32_t state = s32_at(rdram, o + 0x14C);
+        asking(rdram, pass, o, state);
+        state_ = state;
+    }
+    /// The pass's relations of the object `o` in its state `state` (the state of the pass before: `state_`).
+    virtual void asking(uint8_t* rdram, uint32_t pass, uint32_t o, int32_t state) = 0;
+    virtual void answered() = 0;
+    void finished(uint8_t*, uint32_t) override {
+        answered();
+        if (box_.opened_in() == 0 || box_.closed_in() == 0) {
+            report("the dialog opened in %u frames and closed in %u", box_.opened_in(), box_.closed_in());
+        }
+    }
+
+    const char *who_, *what_;
+    uint32_t at_;
+    int16_t message_;
+    bool two_;
+    int32_t state_ = 0;
+    uint32_t asked_ = 0;
+};
+
+template <class Checks>
+std::unique_ptr<SceneChecks> question_start(const std::filesystem::path&) {
+    auto made = std::make_unique<Checks>();
+    made->install();
+    made->box_.install();
+    return made;
+}
+
+// The image of a question's level: the sequences' entries of the question, and the dialog of the
+// message in segment 2.
+Image question_image(pelbo::Level level, int16_t message) {
+    level.data.push_back({states::talk_entries, question_entries});
+    Image image = pelbo::image(level);
+    dialog::put(image, message);
+    return image;
+}
 
 // The asker (scene `asker`) asks Pelbo its message 120 with the two-answer dialog; the stick moves
 // the choice to the second answer and A gives it: the asker's message step answers 2, which puts it
 // back into its state 0 with +0xF4 60, the frames it waits before it may ask again. It asks again,
 // and A gives the first answer: 1 puts it into its state 2 with its path (+0xFC and +0x100, the
 // address of the image's path it names) from its start (+0x104 0).
-class AskerChecks : public MoveChecks {
+class AskerChecks : public QuestionChecks {
 public:
-    AskerChecks() : MoveChecks("asker_answered", {}, {}) {}
-    dialog::Box box_{*this, "asker_answered"};
+    AskerChecks()
+        : QuestionChecks("asker_answered", "the asker", "the asker's question", states::asker_at, states::asked_message,
+                         true) {}
 
 protected:
-    void moved(uint8_t* rdram, uint32_t pass, const State&, const State&) override {
-        const uint32_t o = object_running(rdram, states::asker_at);
-        if (o == 0) {
-            report("the asker is not in the object pool");
-            return;
-        }
-        const int32_t state = s32_at(rdram, o + 0x14C);
-        const int16_t entry = int16_t(load_u16(rdram, dialog_entry));
-        if (entry == states::asked_message && !asked_) {
-            asked_ = pass;
-            if (load_u8(rdram, two_answers) != 1) report("the asker's question came without its two answers");
-        }
+    void asking(uint8_t* rdram, uint32_t pass, uint32_t o, int32_t state) override {
         const uint32_t answer = load_u32(rdram, answer_word);
         if (answer != 0) answer_ = answer;
-        if (state != state_) {
-            note("asker_answered: pass %u: state %d -> %d (the answer %u, the sequence's result %u)", pass, state_, state,
-                 answer_, load_u8(rdram, sequence_result));
-            if (state_ == 0 && state == 1) {
-                asking_ = pass;
-            } else if (state_ == 1 && state == 0) {
-                answered_ = pass;
-                if (answer_ != 2 || load_u8(rdram, sequence_result) != 2 || s32_at(rdram, o + 0xF4) != 60) {
-                    report("the asker went back to state 0 on the answer %u (the sequence's result %u) waiting %d, not "
-                           "on the second answer (2) waiting 60",
-                           answer_, load_u8(rdram, sequence_result), s32_at(rdram, o + 0xF4));
-                }
-            } else if (state_ == 1 && state == 2) {
-                agreed_ = pass;
-                const uint32_t path = load_u32(rdram, o + 0xFC);
-                if (answered_ == 0 || answer_ != 1 || load_u8(rdram, sequence_result) != 1 || path == 0 ||
-                    load_u32(rdram, o + 0x100) != path || s32_at(rdram, o + 0x104) != 0) {
-                    report("the asker went on to state 2 on the answer %u (the sequence's result %u, after the second "
-                           "in pass %u) with its path 0x%08X 0x%08X from %d, not on the first (1) after the second, "
-                           "its path from its start",
-                           answer_, load_u8(rdram, sequence_result), answered_, path, load_u32(rdram, o + 0x100),
-                           s32_at(rdram, o + 0x104));
-                }
-            } else {
-                report("the asker went from state %d to %d", state_, state);
+        if (state == state_) return;
+        note("asker_answered: pass %u: state %d -> %d (the answer %u, the sequence's result %u)", pass, state_, state,
+             answer_, load_u8(rdram, sequence_result));
+        if (state_ == 0 && state == 1) {
+            asking_ = pass;
+        } else if (state_ == 1 && state == 0) {
+            answered_ = pass;
+            if (answer_ != 2 || load_u8(rdram, sequence_result) != 2 || s32_at(rdram, o + 0xF4) != 60) {
+                report("the asker went back to state 0 on the answer %u (the sequence's result %u) waiting %d, not on "
+                       "the second answer (2) waiting 60",
+                       answer_, load_u8(rdram, sequence_result), s32_at(rdram, o + 0xF4));
             }
+        } else if (state_ == 1 && state == 2) {
+            agreed_ = pass;
+            const uint32_t path = load_u32(rdram, o + 0xFC);
+            if (answered_ == 0 || answer_ != 1 || load_u8(rdram, sequence_result) != 1 || path == 0 ||
+                load_u32(rdram, o + 0x100) != path || s32_at(rdram, o + 0x104) != 0) {
+                report("the asker went on to state 2 on the answer %u (the sequence's result %u, after the second in "
+                       "pass %u) with its path 0x%08X 0x%08X from %d, not on the first (1) after the second, its path "
+                       "from its start",
+                       answer_, load_u8(rdram, sequence_result), answered_, path, load_u32(rdram, o + 0x100),
+                       s32_at(rdram, o + 0x104));
+            }
+        } else {
+            report("the asker went from state %d to %d", state_, state);
         }
-        state_ = state;
     }
-    void finished(uint8_t*, uint32_t) override {
+    void answered() override {
         if (asking_ == 0 || asked_ == 0 || answered_ == 0 || agreed_ == 0) {
             report("the asker asked from pass %u, its dialog opened in pass %u and it had the second answer in pass %u "
                    "and the first in pass %u",
                    asking_, asked_, answered_, agreed_);
         }
-        if (box_.opened_in() == 0 || box_.closed_in() == 0) {
-            report("the dialog opened in %u frames and closed in %u", box_.opened_in(), box_.closed_in());
-        }
     }
 
 private:
-    int32_t state_ = 0;
-    uint32_t asking_ = 0, asked_ = 0, answered_ = 0, agreed_ = 0, answer_ = 0;
+    uint32_t asking_ = 0, answered_ = 0, agreed_ = 0, answer_ = 0;
 };
 
-Image asker_image() {
-    pelbo::Level level = states::asker_level();
-    level.data.push_back({states::talk_entries, question_entries});
-    Image image = pelbo::image(level);
-    dialog::put(image, states::asked_message);
-    return image;
-}
-
-std::unique_ptr<SceneChecks> asker_start(const std::filesystem::path&) {
-    auto made = std::make_unique<AskerChecks>();
-    made->install();
-    made->box_.install();
-    return made;
-}
+Image asker_image() { return question_image(states::asker_level(), states::asked_message); }
 
 // The pair's parent (scene `pair-start`) starts its exchange with Pelbo (state 2, func_802A4BE4 with
 // the sequence 162 and its message 117): the sequence shows the message in a plain dialog; A closes
@@ -531,23 +561,13 @@ std::unique_ptr<SceneChecks> asker_start(const std::filesystem::path&) {
 constexpr int16_t pair_message = 117;
 constexpr uint32_t exchange_answer = 0x90, exchange_step = 0x92;
 
-class PairChecks : public MoveChecks {
+class PairChecks : public QuestionChecks {
 public:
-    PairChecks() : MoveChecks("pair_answered", {}, {}) {}
-    dialog::Box box_{*this, "pair_answered"};
+    PairChecks()
+        : QuestionChecks("pair_answered", "the parent", "the parent's message", states::parent_at, pair_message, false) {}
 
 protected:
-    void moved(uint8_t* rdram, uint32_t pass, const State&, const State&) override {
-        const uint32_t q = object_running(rdram, states::parent_at);
-        if (q == 0) {
-            report("the parent is not in the object pool");
-            return;
-        }
-        const int32_t state = s32_at(rdram, q + 0x14C);
-        if (int16_t(load_u16(rdram, dialog_entry)) == pair_message && asked_ == 0) {
-            asked_ = pass;
-            if (load_u8(rdram, two_answers) != 0) report("the parent's message came with two answers");
-        }
+    void asking(uint8_t* rdram, uint32_t pass, uint32_t q, int32_t state) override {
         if (state != state_) {
             note("pair_answered: pass %u: the parent goes from state %d to %d (+0xF8 %d)", pass, state_, state,
                  s32_at(rdram, q + 0xF8));
@@ -566,36 +586,18 @@ protected:
                        answer, step, load_u8(rdram, sequence_result), asked_);
             }
         }
-        state_ = state;
     }
-    void finished(uint8_t*, uint32_t) override {
+    void answered() override {
         if (asked_ == 0 || answered_ == 0) {
             report("the parent's message was shown in pass %u and its exchange answered in pass %u", asked_, answered_);
-        }
-        if (box_.opened_in() == 0 || box_.closed_in() == 0) {
-            report("the dialog opened in %u frames and closed in %u", box_.opened_in(), box_.closed_in());
         }
     }
 
 private:
-    int32_t state_ = 0;
-    uint32_t asked_ = 0, answered_ = 0;
+    uint32_t answered_ = 0;
 };
 
-Image pair_image() {
-    pelbo::Level level = states::pair_start_level();
-    level.data.push_back({states::talk_entries, question_entries});
-    Image image = pelbo::image(level);
-    dialog::put(image, pair_message);
-    return image;
-}
-
-std::unique_ptr<SceneChecks> pair_start(const std::filesystem::path&) {
-    auto made = std::make_unique<PairChecks>();
-    made->install();
-    made->box_.install();
-    return made;
-}
+Image pair_image() { return question_image(states::pair_start_level(), pair_message); }
 
 } // namespace
 
@@ -625,12 +627,12 @@ const SceneEntry& long_fall_scene() {
 }
 
 const SceneEntry& asker_answered_scene() {
-    static const SceneEntry entry{"asker_answered", asker_image, fn::func_8029D690, asker_start, true};
+    static const SceneEntry entry{"asker_answered", asker_image, fn::func_8029D690, question_start<AskerChecks>, true};
     return entry;
 }
 
 const SceneEntry& pair_answered_scene() {
-    static const SceneEntry entry{"pair_answered", pair_image, fn::func_8029D690, pair_start, true};
+    static const SceneEntry entry{"pair_answered", pair_image, fn::func_8029D690, question_start<PairChecks>, true};
     return entry;
 }
 
