@@ -52,7 +52,7 @@ GVDA_FUNC(func_802C3460) {
     set_gpr(ctx, reg::v0, result);
 }
 
-// v0 = 1 when the object is triggered: see the text of each path.
+// v0 = 1 when the object is triggered: see each path below.
 GVDA_FUNC(func_802C3534) {
     const uint32_t near = runs(rdram, ctx, 0x13002768);
     float threshold = 0.0f;

@@ -1,18 +1,10 @@
 #!/usr/bin/env python3
 """Function manifest of the recompiled game code.
 
-  extract DOCS OUT      build the manifest tables and the referenced-name list from the
-                        description documents of the game code (run once; the output is
-                        committed and checked by hand)
-  interfaces OUT DESCRIPTION...
-                        write the table of the functions that each group's Interfaces
-                        list names (manifest/group_interfaces.tsv) from the game-code
-                        descriptions (run when the descriptions change; the
-                        output is committed, so the build never reads the descriptions)
   check MANIFEST [--rows FILE] [--interfaces FILE]
                         check counts, duplicates, section bounds and that every function
-                        sits in the group of the description whose Interfaces list names it
-                        (MANIFEST/group_interfaces.tsv, or the --interfaces FILE); the
+                        sits in the group that MANIFEST/group_interfaces.tsv (or the
+                        --interfaces FILE) gives it, the group whose unit defines it; the
                         rows of the --rows FILE replace the manifest rows of the same
                         function (to try a change, and for the tool's tests)
   generate MANIFEST OUT SOURCE...
@@ -118,17 +110,6 @@ def read_table(path):
     return rows
 
 
-def write_table(path, rows, note):
-    with open(path, "w") as f:
-        f.write(f"# {note}\n")
-        f.write("\t".join(COLUMNS) + "\n")
-        for r in sorted(rows, key=lambda r: r["vram"]):
-            f.write("\t".join([
-                f"{r['vram']:08X}", r["name"], r["segment"], r["group"], r["kind"], str(r["size"]),
-                r["size_from"], f"{r['replaces']:08X}" if r["replaces"] is not None else "-",
-            ]) + "\n")
-
-
 def read_manifest(mdir):
     tables = collections.OrderedDict()
     for stem, _, _ in TABLES:
@@ -138,391 +119,13 @@ def read_manifest(mdir):
 
 
 # ---------------------------------------------------------------------------
-# extract
-
-FN = re.compile(r"func_([0-9A-F]{8})(?![0-9A-Za-z_])")
-BACKTICKED = re.compile(r"`func_([0-9A-F]{8})`")
-HEAD_LIST = re.compile(r"^\s*(?:[-*]|\|)\s*((?:`?func_[0-9A-F]{8}`?(?:\s*(?:,|and|to|\.\.|-)\s*)?)+)")
-HEAD_DEF = re.compile(
-    r"^\s*(?:[-*]\s*|\d+\.\s*|\|\s*)?(?:\*\*)?`?func_([0-9A-F]{8})`?(?:\*\*)?\s*(?:\(|:|\||—|-|,|\bis\b|\bwith\b)")
-TABLE_ROW_FUNC = re.compile(r"^\|\s*`?func_([0-9A-F]{8})`?\s*\|")
-GROUP_HEADING = re.compile(r"^# (?:[A-Za-z]+ )?([0-9]+)\.([0-9]+)")
-
-BUCKET = {10: "10_patch", 11: "11_menu", 12: "12_main1", 13: "13_main2", 14: "14_main3",
-          15: "15_main4", 16: "16_main5", 17: "17_18_main6_7", 18: "17_18_main6_7"}
-
-# Decided by reading: these routines are described in one table and only listed as
-# callees (or in a table of parameters) in another.
-OWNER_BY_READING = {
-    "80293488": "12_main1", "8029369C": "12_main1", "802936DC": "12_main1",
-    "80297300": "12_main1", "80297384": "12_main1", "802BDB3C": "12_main1",
-    "80290E74": "13_main2", "802917E4": "13_main2", "80292C00": "13_main2",
-    "802934B4": "13_main2", "80297148": "13_main2", "802BDBAC": "13_main2",
-    "8029184C": "14_main3", "802934D8": "14_main3", "80293624": "14_main3", "80293734": "14_main3",
-    "80292D80": "15_main4", "80292F98": "15_main4", "80292FE4": "15_main4",
-    "8029720C": "15_main4", "80297290": "15_main4", "802BDB74": "15_main4",
-    "802F1714": "16_main5", "802F2768": "16_main5", "802F55A4": "16_main5", "802F3D30": "16_main5",
-    "802F1E5C": "16_main5", "802F1F3C": "16_main5", "802F20AC": "16_main5",
-    "802F105C": "17_18_main6_7",
-}
-
-
-def split_groups(text):
-    """(group "a.b", section heading, lines) for every group of a document."""
-    out = []
-    group, section, lines = None, None, []
-    for line in text.splitlines(keepends=True):
-        m = GROUP_HEADING.match(line)
-        if m or line.startswith("# "):
-            if group:
-                out.append((group, section, lines))
-            group = f"{m.group(1)}.{m.group(2)}" if m else None
-            section, lines = "head", []
-            continue
-        m = re.match(r"^\*\*([^*]+)\*\*\s*$", line.strip())
-        if m and group:
-            out.append((group, section, lines))
-            section, lines = m.group(1), []
-            continue
-        lines.append(line)
-    if group:
-        out.append((group, section, lines))
-    return out
-
-
-def group_text(groups, wanted):
-    return "".join("".join(lines) for group, _, lines in groups if group == wanted)
-
-
-def extract(docs, out):
-    texts = {}
-    for name in sorted(os.listdir(docs)):
-        if name.endswith(".md"):
-            with open(os.path.join(docs, name)) as f:
-                texts[name] = f.read()
-    split = {name: split_groups(text) for name, text in texts.items()}
-    # Each document describes the game code of the subsystems its groups are numbered by.
-    doc_bucket = {}
-    for name, groups in split.items():
-        subs = {int(g.split(".")[0]) for g, _, _ in groups} & set(BUCKET)
-        if subs:
-            doc_bucket[name] = BUCKET[min(subs)]
-    os_text = "".join(group_text(groups, "1.113") for groups in split.values())
-    patch_doc = next(name for name, groups in split.items() if any(g == "10.101" for g, _, _ in groups))
-    os_rows = []
-    for m in re.finditer(r"^\| 0x(80[0-9A-F]{6}) \| `([A-Za-z_0-9]+_velkor)`", os_text, re.M):
-        os_rows.append({"vram": int(m.group(1), 16), "name": m.group(2), "segment": "main", "group": "1.113",
-                        "kind": "os", "size": 0, "size_from": "host", "replaces": None})
-    os_addrs = {f"{r['vram']:08X}" for r in os_rows}
-
-    text4 = group_text(split[patch_doc], "10.101")
-    patch_rows = []
-    patch_group = {}
-    row_re = re.compile(r"^\| 0x([0-9A-F]{8}) \| `([a-z_0-9A-F]+)` \| ([AB]) \| (\d+) \| "
-                        r"(new|0x([0-9A-F]{8}) \((main|menu|engine)\)) \|", re.M)
-    for m in row_re.finditer(text4):
-        vram, name, sec, size, _, repl, _ = m.groups()
-        patch_rows.append({"vram": int(vram, 16), "name": name, "segment": "patch_" + sec.lower(),
-                           "group": None, "kind": "patch-new" if repl is None else "patch-replacement",
-                           "size": int(size), "size_from": "mips",
-                           "replaces": int(repl, 16) if repl else None})
-    patch_names = {r["name"][5:] for r in patch_rows if r["name"].startswith("func_")}
-    patch_names |= {f"{r['replaces']:08X}" for r in patch_rows if r["replaces"]}
-    patch_names |= {f"{r['vram']:08X}" for r in patch_rows}
-
-    claims = collections.defaultdict(collections.Counter)
-    not_here = collections.defaultdict(set)
-    mention = collections.defaultdict(list)   # name -> [(bucket, group)]
-    defined = collections.defaultdict(list)   # name -> [(bucket, group)]
-    algo = collections.defaultdict(list)
-    sizes = {}
-    referenced = set()
-    for doc, bucket in doc_bucket.items():
-        text = texts[doc]
-        referenced |= set(FN.findall(text))
-        for m in re.finditer(r"`func_([0-9A-F]{8})` \(game address 0x[0-9A-F]{8}, (\d+) bytes of MIPS code", text):
-            sizes[m.group(1)] = int(m.group(2))
-        for group, section, lines in split[doc]:
-            major, minor = (int(x) for x in group.split("."))
-            body = "".join(lines)
-            if major == 0:
-                if minor not in BUCKET:
-                    continue
-                for f in BACKTICKED.findall(body):
-                    not_here[f].add(bucket)
-                for line in lines:
-                    m = HEAD_LIST.match(line)
-                    if m:
-                        for f in FN.findall(m.group(1)):
-                            claims[f][BUCKET[minor]] += 1
-                continue
-            if BUCKET.get(major) != bucket:
-                continue
-            b = bucket
-            for f in FN.findall(body):
-                mention[f].append((b, group))
-            size_col = None
-            for line in lines:
-                if line.startswith("|") and ("MIPS bytes" in line or "MIPS size" in line):
-                    cells = [c.strip() for c in line.strip().strip("|").split("|")]
-                    size_col = next(i for i, c in enumerate(cells) if c.startswith("MIPS"))
-                elif not line.startswith("|"):
-                    size_col = None
-                elif size_col is not None:
-                    cells = [c.strip() for c in line.strip().strip("|").split("|")]
-                    m = re.fullmatch(r"`?func_([0-9A-F]{8})`?", cells[0])
-                    if m and size_col < len(cells) and cells[size_col].isdigit():
-                        sizes[m.group(1)] = int(cells[size_col])
-            if section.startswith("Algorithms") or section.startswith("Interfaces"):
-                for f in FN.findall(body):
-                    algo[f].append((b, group))
-                for line in lines:
-                    m = HEAD_DEF.match(line)
-                    if m:
-                        defined[m.group(1)].append((b, group))
-                    m = HEAD_LIST.match(line)
-                    if m and section.startswith("Interfaces"):
-                        for f in FN.findall(m.group(1)):
-                            defined[f].append((b, group))
-            elif section == "Data model":
-                for line in lines:
-                    m = TABLE_ROW_FUNC.match(line)
-                    if m:
-                        defined[m.group(1)].append((b, group))
-
-    def owner(f):
-        if f in OWNER_BY_READING:
-            return OWNER_BY_READING[f]
-        cands = {b for b, _ in mention[f]} | set(claims[f])
-        cands.discard("10_patch")
-        votes = claims[f].copy()
-        votes.pop("10_patch", None)
-        if votes:
-            best = votes.most_common()
-            if len(best) == 1 or best[0][1] > best[1][1]:
-                return best[0][0]
-            cands = {k for k, v in best if v == best[0][1]}
-        for signal in (defined, algo):
-            if len(cands) > 1:
-                narrowed = {b for b, _ in signal[f]} & cands
-                if narrowed:
-                    cands = narrowed
-        if len(cands) > 1 and cands - not_here[f]:
-            cands -= not_here[f]
-        if len(cands) != 1:
-            sys.exit(f"func_{f}: owner undecided among {sorted(cands)}")
-        return cands.pop()
-
-    def group_of(f, bucket):
-        for source in (defined, algo, mention):
-            for b, g in source[f]:
-                if b == bucket:
-                    return g
-        return "-"
-
-    games = collections.defaultdict(list)
-    for f in sorted(set(mention) | set(claims)):
-        if f in os_addrs or f in patch_names:
-            continue
-        vram = int(f, 16)
-        seg = segment_of(vram)
-        if seg not in SEGMENTS:
-            sys.exit(f"func_{f}: outside the game sections")
-        b = owner(f)
-        games[b].append({"vram": vram, "name": "func_" + f, "segment": seg, "group": group_of(f, b),
-                         "kind": "game", "size": sizes.get(f, 0), "size_from": "mips" if f in sizes else "gap",
-                         "replaces": None})
-
-    text4_groups = split[patch_doc]
-    for r in patch_rows:
-        key = r["name"][5:] if r["name"].startswith("func_") else None
-        r["group"] = "10.101"
-        name_re = re.compile(r"`" + re.escape(r["name"]) + r"`")
-        heads, mentions = [], []
-        for group, section, lines in text4_groups:
-            if not group.startswith("10.") or group == "10.101":
-                continue
-            for line in lines:
-                if name_re.search(line):
-                    mentions.append(group)
-                    if re.match(r"^\s*(?:[-*|]\s*)?" + name_re.pattern, line):
-                        heads.append(group)
-        if heads or mentions:
-            r["group"] = (heads or mentions)[0]
-        del key
-    games["10_patch"] = patch_rows
-
-    fill_gaps([r for rows in games.values() for r in rows] + os_rows)
-    os.makedirs(out, exist_ok=True)
-    for stem, subs, count in TABLES:
-        note = f"Game functions of subsystem{'s' if len(subs) > 1 else ''} {' and '.join(map(str, subs))}"
-        write_table(os.path.join(out, stem + ".tsv"), games[stem], note)
-    write_table(os.path.join(out, OS_TABLE + ".tsv"), os_rows, "Host replacements of the console OS routines")
-    with open(os.path.join(out, "referenced_names.txt"), "w") as f:
-        f.write("# Every routine name that the descriptions of subsystems 10 to 18 use\n")
-        for name in sorted(referenced):
-            f.write(f"func_{name}\n")
-
-
-def fill_gaps(rows):
-    """Entries with no known MIPS size get the distance to the next function of their section."""
-    starts = collections.defaultdict(set)
-    for r in rows:
-        if r["kind"] in ("game", "os"):
-            starts[r["segment"]].add(r["vram"])
-        if r["kind"] == "patch-replacement":
-            starts[segment_of(r["replaces"])].add(r["replaces"])
-    for r in rows:
-        if r["size_from"] != "gap":
-            continue
-        seg = r["segment"]
-        _, ram, size, _, _ = SEGMENTS[seg]
-        end = MENU_CODE_END if seg == "menu" else ram + size
-        later = [s for s in starts[seg] if s > r["vram"]]
-        r["size"] = (min(later) if later else end) - r["vram"]
-
-
-# ---------------------------------------------------------------------------
-# interfaces: the functions each group's Interfaces list names
+# The group of each function
 
 GROUP_INTERFACES = "group_interfaces.tsv"
-IFACE_NAME = r"[A-Za-z_][A-Za-z_0-9]*"
-IFACE_LEAD_NAME = re.compile(r"(?:\*\*)?(?:`(" + IFACE_NAME + r")`|(func_[0-9A-F]{8}))(?![0-9A-Za-z_])(?:\*\*)?")
-IFACE_SEP = re.compile(r"\s*(?:,\s*and|,|and|/)\s*")
-IFACE_ASIDE = re.compile(r"\s*\([^()]*\)")
-IFACE_LABELLED = re.compile(r"^[A-Za-z][\w -]*\(([^()]*)\)\s*:")
-# The word the descriptions' group headings begin with ("# <word> 12.103: ...").
-HEADING_WORD = "Part"
-GROUP_HEADING = re.compile(rf"^# {HEADING_WORD} (\d+)\.(\d+):")
-# An entry whose head refers to another group for the function, or says the function lies outside this one.
-ELSEWHERE = re.compile(rf"\b{HEADING_WORD} \d+\.\d+|rely on it|outside this {HEADING_WORD}")
-
-
-def lead_names(text):
-    """The names a list entry begins with: `a`, `b` and `c`: ... gives a, b, c; so does
-    `a` (aside), `b` (aside) and `c`: ..., and Label (`a`, `b`, `c`): ... A name is a
-    backticked identifier or a bare func_XXXXXXXX."""
-    m = IFACE_LABELLED.match(text)
-    if m:
-        inner = m.group(1)
-        names = lead_names_only(inner)
-        if names and not IFACE_SEP.sub("", IFACE_LEAD_NAME.sub("", inner)).strip():
-            return names
-    return lead_names_only(text)
-
-
-def lead_names_only(text):
-    names = []
-    while True:
-        m = IFACE_LEAD_NAME.match(text)
-        if not m:
-            return names
-        names.append(m.group(1) or m.group(2))
-        text = text[m.end():]
-        m = IFACE_ASIDE.match(text)
-        after = text[m.end():] if m else text
-        m = IFACE_SEP.match(after)
-        if not m or not IFACE_LEAD_NAME.match(after[m.end():]):
-            return names
-        text = after[m.end():]
-
-
-def interface_entries(path):
-    """(group, name, line) of every function that a group's Interfaces list names.
-
-    An entry is a list item (`- name: ...`) or a paragraph (`name (...): ...`) that
-    begins with the name, or a row of a table whose first column holds only names.
-    Not entries: numbered steps, indented lines, names the file lists in its service
-    lists (the functions of other stretches that it relies on), an entry that refers
-    to another group for the function (an aside naming that group) and tables of routines by
-    frame (the camera sequences that run other stretches' routines)."""
-    foreign = set()
-    entries = []
-    part = section = None
-    table_skip = False
-    with open(path) as f:
-        lines = f.read().splitlines()
-    for line in lines:
-        if line.startswith("# "):
-            m = GROUP_HEADING.match(line)
-            part = f"{int(m.group(1))}.{int(m.group(2))}" if m else None
-            section = None
-            continue
-        if part and part.startswith("0."):
-            # the services of other stretches: the names its entries begin with
-            if int(part.split(".")[1]) >= 10:
-                if line.startswith("|"):
-                    foreign.update(FN_NAME.findall(line.strip().strip("|").split("|")[0]))
-                else:
-                    m = re.match(r"^\s*(?:[-*]|\d+\.)\s+(.*)$", line)
-                    foreign.update(lead_names(m.group(1) if m else line))
-            continue
-        m = re.match(r"^\*\*([^*]+)\*\*:?\s*$", line.strip())
-        if m:
-            section = m.group(1)
-            continue
-        if not part or not (10 <= int(part.split(".")[0]) <= 18):
-            continue
-        # The patch groups give their functions in the table of their purpose.
-        patch_table = part.startswith("10.") and section == "Purpose and setting" and line.startswith("|")
-        if not (section and section.startswith("Interfaces")) and not patch_table:
-            continue
-        if line.startswith("|"):
-            cells = [c.strip() for c in line.strip().strip("|").split("|")]
-            if re.fullmatch(r"-+", cells[0].replace(":", "")):
-                continue
-            if cells[0].lower() in ("routine", "function", "name", "routines", "functions"):
-                table_skip = len(cells) > 1 and cells[1].lower() == "frames"
-                continue
-            if table_skip:
-                continue
-            if re.fullmatch(r"(?:`?" + IFACE_NAME + r"`?(?:\s*(?:,\s*and|,|and|/)\s*)?)+", cells[0]):
-                names = [n for n in re.findall(IFACE_NAME, cells[0]) if n != "and"]
-            else:
-                names = lead_names(cells[0])    # `func_...` (sub-routine), `func_...` jump
-            for n in names:
-                entries.append((part, n, line))
-            continue
-        table_skip = False
-        m = re.match(r"^[-*]\s+(.*)$", line)
-        body = m.group(1) if m else (line if IFACE_LEAD_NAME.match(line) else None)
-        if body is None:
-            # a labelled paragraph: Rolling ball `func_802F1714`, each frame:
-            m = re.match(r"^[A-Z][a-z]+(?: [a-z-]+){0,3} (`func_[0-9A-F]{8}`(?=[:,]| \().*)$", line)
-            body = m.group(1) if m and "for reference" not in line.split(": ", 1)[0] else None
-        if body is None:
-            continue
-        names = lead_names(body)
-        head = body.split(": ", 1)[0]
-        if ELSEWHERE.search(head):
-            continue
-        for n in names:
-            entries.append((part, n, line))
-    # The patch groups (10.N) name their patches after the game functions they replace,
-    # which the file also lists among the services of other stretches.
-    return [(p, n, l) for p, n, l in entries if n not in foreign or p.startswith("10.")]
-
-
-FN_NAME = re.compile(r"func_[0-9A-F]{8}(?![0-9A-Za-z_])")
-
-
-def interfaces(out, sources):
-    rows = set()
-    for path in sources:
-        for group, name, _ in interface_entries(path):
-            rows.add((group, name))
-    key = lambda r: (tuple(int(x) for x in r[0].split(".")), r[1])
-    with open(out, "w") as f:
-        f.write("# The functions that each group's Interfaces list names.\n"
-                "# Written by: gamecode.py interfaces OUT DESCRIPTION.md ...\n")
-        f.write("group\tname\n")
-        for group, name in sorted(rows, key=key):
-            f.write(f"{group}\t{name}\n")
-    print(f"{len(rows)} entries of {len({r[0] for r in rows})} groups written to {out}")
 
 
 def read_group_interfaces(path):
-    """{function name: sorted list of the groups whose Interfaces list names it}."""
+    """{function name: sorted list of the groups that the table gives it}."""
     parts = collections.defaultdict(set)
     with open(path) as f:
         header = None
@@ -557,7 +160,7 @@ def group_problems(tables, listed):
                                 f"one group defines a function (the manifest has {r['group']})")
             elif parts and parts[0] != r["group"]:
                 problems.append(f"{r['name']}: group {r['group']} in {stem}.tsv, "
-                                f"but the Interfaces list of group {parts[0]} names it: move it to {parts[0]}")
+                                f"but {GROUP_INTERFACES} gives it to group {parts[0]}: move it to {parts[0]}")
     return problems
 
 
@@ -624,7 +227,7 @@ def check(mdir, rows_file=None, iface=None):
                 problems.append(f"{r['name']}: group {r['group']} is not a group of {stem}.tsv")
     iface = iface or os.path.join(mdir, GROUP_INTERFACES)
     if not os.path.exists(iface):
-        problems.append(f"{iface} missing (gamecode.py interfaces writes it from the descriptions)")
+        problems.append(f"{iface} missing (it gives the group of every function)")
     else:
         problems += group_problems(tables, read_group_interfaces(iface))
     for stem, _, count in TABLES:
@@ -685,7 +288,7 @@ def patch_functions(tables):
 
 
 def strip_comments(text):
-    """The text with comments blanked (line breaks kept); string and character
+    """The source with comments blanked (line breaks kept); string and character
     literals are blanked too, so that nothing inside one counts as code."""
     out = []
     i, n = 0, len(text)
@@ -1206,11 +809,7 @@ def calls(mdir, root, tables_file, report, roots, verbose):
 
 
 def main(argv):
-    if len(argv) >= 3 and argv[0] == "extract":
-        extract(argv[1], argv[2])
-    elif len(argv) >= 3 and argv[0] == "interfaces":
-        interfaces(argv[1], argv[2:])
-    elif len(argv) >= 2 and argv[0] == "check":
+    if len(argv) >= 2 and argv[0] == "check":
         opts = dict(zip(argv[2::2], argv[3::2]))
         if len(argv) % 2 or set(opts) - {"--rows", "--interfaces"}:
             sys.exit(__doc__)

@@ -1,6 +1,8 @@
 #include "velkorinput/profiles.h"
 
+#include <cstdint>
 #include <cstdio>
+#include <limits>
 #include <stdexcept>
 #include <unordered_map>
 
@@ -58,30 +60,40 @@ std::string mp_keyboard_key(size_t player) { return "keyboard_mp_player_" + std:
 
 void warn(const std::string& what) { std::fprintf(stderr, "[WARN] controls.json: %s\n", what.c_str()); }
 
-// Reads an integer member the way the file's writer stores it: numbers truncate, a
-// boolean input id counts as 0 or 1. Anything else is a type error.
-bool read_integer(const json& binding, const char* name, bool allow_bool, int64_t& out) {
+// Reads an integer member the way the file's writer stores it: numbers truncate, a boolean
+// input id counts as 0 or 1. Anything else is a type error, and so is a value that its 32-bit
+// field cannot hold (T, the field's type): cut down to the field, it would name another key.
+template <typename T>
+bool read_integer(const json& binding, const char* name, bool allow_bool, T& out) {
     auto it = binding.find(name);
     if (it == binding.end()) {
         return false;
     }
-    if (it->is_number_integer()) {
-        out = it->get<int64_t>();
-        return true;
-    }
-    if (it->is_number_float()) {
+    int64_t value = 0;
+    if (it->is_number_unsigned()) {
+        const uint64_t v = it->get<uint64_t>();
+        if (v > uint64_t(std::numeric_limits<T>::max())) {
+            return false;
+        }
+        value = int64_t(v);
+    } else if (it->is_number_integer()) {
+        value = it->get<int64_t>();
+    } else if (it->is_number_float()) {
         const double v = it->get<double>();
         if (!(v > -9.3e18 && v < 9.3e18)) {
             return false;
         }
-        out = int64_t(v);
-        return true;
+        value = int64_t(v);
+    } else if (allow_bool && it->is_boolean()) {
+        value = it->get<bool>() ? 1 : 0;
+    } else {
+        return false;
     }
-    if (allow_bool && it->is_boolean()) {
-        out = it->get<bool>() ? 1 : 0;
-        return true;
+    if (value < int64_t(std::numeric_limits<T>::min()) || value > int64_t(std::numeric_limits<T>::max())) {
+        return false;
     }
-    return false;
+    out = T(value);
+    return true;
 }
 
 void reset_all_inputs(int profile, InputDevice device) {
@@ -304,14 +316,13 @@ bool load_mappings_from_json(const json& object, int profile, InputDevice device
         if (mappings.is_object() && entry != mappings.end() && entry->is_array()) {
             for (size_t slot = 0; slot < 2 && slot < entry->size(); slot++) {
                 const json& binding = (*entry)[slot];
-                int64_t type = 0;
-                int64_t id = 0;
-                if (!binding.is_object() || !read_integer(binding, "input_type", false, type) ||
-                    !read_integer(binding, "input_id", true, id)) {
+                InputField field;
+                if (!binding.is_object() || !read_integer(binding, "input_type", false, field.input_type) ||
+                    !read_integer(binding, "input_id", true, field.input_id)) {
                     warn("skipping a malformed binding of " + name);
                     continue;
                 }
-                set_input_binding(profile, input, slot, InputField{uint32_t(type), int32_t(id)});
+                set_input_binding(profile, input, slot, field);
             }
         } else {
             reset_input_bindings(profile, device, input);
@@ -379,6 +390,11 @@ bool load_controls(const std::filesystem::path& path) {
             custom = custom_it->get<bool>();
         }
         if (key.empty() || name.empty() || !has_device) {
+            continue;
+        }
+        if (device_text != "Keyboard" && device_text != "Controller") {
+            warn("skipping the profile " + key + ": its device \"" + device_text +
+                 "\" is neither Keyboard nor Controller");
             continue;
         }
         const InputDevice device = device_text == "Keyboard" ? InputDevice::Keyboard : InputDevice::Controller;

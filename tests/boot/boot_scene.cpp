@@ -310,7 +310,6 @@ Script command_script() {
     using namespace commands;
     Script s;
     append(s, callback(0, audio_tasks_on)); // the scheduler runs audio tasks from now on
-    append(s, black_video(0));
     append(s, plain(command::scene_setup));
     append(s, plain(command::open_subpool));
     append(s, node_graph_by_id(model_id, segmented(model_layout_offset)));
@@ -320,9 +319,17 @@ Script command_script() {
     append(s, plain(command::end_selection));
     append(s, plain(command::close_subpool));
     append(s, activate_slot(slot));
-    // quiet_runs frames without sound, then the music, then one run per frame for ever (condition
-    // kind 8 never holds).
-    append(s, loop_start(quiet_runs));
+    // The first frame is drawn and its swap asked for while the video is still black (as the game's
+    // start leaves it); the video comes on with the second frame's run. Before the game's first swap
+    // the VI shows memory from its origin (framebuffer 0 and the mode's offset 0x280), the console's
+    // as well as ours: turned on before it, the video would show that memory (the game's depth
+    // buffer there) for a retrace.
+    append(s, callback(0, object_update));
+    append(s, wait(1));
+    append(s, black_video(0));
+    // quiet_runs frames without sound in all, then the music, then one run per frame for ever
+    // (condition kind 8 never holds).
+    append(s, loop_start(quiet_runs - 1));
     append(s, callback(0, object_update));
     append(s, wait(1));
     append(s, plain(command::loop_end));

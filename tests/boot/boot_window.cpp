@@ -652,7 +652,9 @@ void print_latency() {
     if (o.moving) {
         check_motion(report, pictures, events, resolution_scale_of(o.resolution, o.window_height));
     } else {
-        check_pictures(report, pictures, placement_of(o.resolution, o.aspect, o.window_width, o.window_height));
+        const Placement placement = placement_of(o.resolution, o.aspect, o.window_width, o.window_height);
+        check_first_picture(report, pictures, placement);
+        check_pictures(report, pictures, placement);
     }
     if (o.rate != 0) check_interpolation(report, pictures, events);
     check_sound(report, samples, music_offset);

@@ -308,90 +308,167 @@ bool is_colour(const uint8_t* c, uint32_t rgba) {
 
 } // namespace
 
-void check_pictures(Report& report, const std::vector<DumpedPicture>& pictures, const Placement& placement) {
-    if (pictures.empty()) {
-        report.fail("no picture was presented");
-        return;
-    }
-    const DumpedPicture& p = pictures.back();
-    // The dump keeps a picture wider than 640 as the means of its n x n blocks, n the least that
-    // brings it to 640 or less.
-    const uint32_t n = (placement.width + 639) / 640;
-    const double scale = double(placement.scale) / n;
-    const uint32_t width = placement.width / n, height = uint32_t(std::lround(240 * placement.scale)) / n;
-    if (p.width != width || p.height != height) {
-        report.fail("the last picture is %ux%u, not the %ux%u of scale %g%s", p.width * n, p.height * n,
-                    width * n, height * n, double(placement.scale),
-                    placement.width != uint32_t(std::lround(320 * placement.scale)) ? " widened for the window" : "");
-        return;
-    }
-    Point corner[3];
-    for (int i = 0; i < 3; ++i) {
-        const Point at = area_to_screen(triangle_at[0] + scene_triangle[i].x, triangle_at[1] + scene_triangle[i].y);
-        corner[i] = {placement.x(at.x, no_origin) / n, at.y * scale};
-    }
+namespace {
+
+// How one picture holds the scene: its size against the placement's, and the pixels inside the
+// triangle and the 2-D elements that do not show their colours and those lit away from them all.
+struct SceneMatch {
+    uint32_t n = 1; // the dump's block size
+    uint32_t width = 0, height = 0;
+    bool sized = false;
+    Point corner[3] = {};
     struct Box {
         double left, top, right, bottom;
-    } boxes[std::size(scene_elements)];
+    } boxes[std::size(scene_elements)] = {};
+    size_t inside = 0, wrong_inside = 0, wrong_outside = 0;
+    size_t in_element[std::size(scene_elements)] = {}, wrong_element[std::size(scene_elements)] = {};
+
+    bool holds_triangle() const { return inside != 0 && wrong_inside * 100 <= inside; }
+    bool lit_away() const { return wrong_outside * 100 > inside; }
+    bool holds_element(size_t i) const { return in_element[i] != 0 && wrong_element[i] * 100 <= in_element[i]; }
+    bool holds_scene() const {
+        if (!sized || !holds_triangle() || lit_away()) return false;
+        for (size_t i = 0; i < std::size(scene_elements); ++i) {
+            if (!holds_element(i)) return false;
+        }
+        return true;
+    }
+};
+
+SceneMatch match_scene(const DumpedPicture& p, const Placement& placement) {
+    SceneMatch m;
+    // The dump keeps a picture wider than 640 as the means of its n x n blocks, n the least that
+    // brings it to 640 or less.
+    m.n = (placement.width + 639) / 640;
+    const uint32_t n = m.n;
+    const double scale = double(placement.scale) / n;
+    m.width = placement.width / n;
+    m.height = uint32_t(std::lround(240 * placement.scale)) / n;
+    m.sized = p.width == m.width && p.height == m.height;
+    if (!m.sized) return m;
+    for (int i = 0; i < 3; ++i) {
+        const Point at = area_to_screen(triangle_at[0] + scene_triangle[i].x, triangle_at[1] + scene_triangle[i].y);
+        m.corner[i] = {placement.x(at.x, no_origin) / n, at.y * scale};
+    }
     for (size_t i = 0; i < std::size(scene_elements); ++i) {
         const Element& e = scene_elements[i];
-        boxes[i] = {placement.x(e.left, e.origin) / n, e.top * scale, placement.x(e.right, e.origin) / n,
-                    e.bottom * scale};
+        m.boxes[i] = {placement.x(e.left, e.origin) / n, e.top * scale, placement.x(e.right, e.origin) / n,
+                      e.bottom * scale};
     }
     // Every pixel whose centre lies more than a pixel inside the triangle shows its colour, every one
     // inside an element (more than a console pixel from its edges: anchored edges keep to the grid of
     // whole console pixels) the element's; every one more than that outside them all is black.
-    size_t inside = 0, wrong_inside = 0, wrong_outside = 0;
-    size_t in_element[std::size(scene_elements)] = {}, wrong_element[std::size(scene_elements)] = {};
     const double margin = std::max(1.0, scale);
     for (uint32_t y = 0; y < p.height; ++y) {
         for (uint32_t x = 0; x < p.width; ++x) {
             const Point centre{x + 0.5, y + 0.5};
             double d = 1e9;
             for (int e = 0; e < 3; ++e) {
-                d = std::min(d, edge_distance(corner[e], corner[(e + 1) % 3], corner[(e + 2) % 3], centre));
+                d = std::min(d, edge_distance(m.corner[e], m.corner[(e + 1) % 3], m.corner[(e + 2) % 3], centre));
             }
             const uint8_t* c = &p.rgb[(size_t(y) * p.width + x) * 3];
             bool near_element = false;
-            for (size_t i = 0; i < std::size(boxes); ++i) {
-                const Box& b = boxes[i];
+            for (size_t i = 0; i < std::size(m.boxes); ++i) {
+                const SceneMatch::Box& b = m.boxes[i];
                 const double inner = std::min({centre.x - b.left, b.right - centre.x, centre.y - b.top, b.bottom - centre.y});
                 if (inner > margin) {
-                    ++in_element[i];
-                    wrong_element[i] += !is_colour(c, scene_elements[i].rgba);
+                    ++m.in_element[i];
+                    m.wrong_element[i] += !is_colour(c, scene_elements[i].rgba);
                 }
                 near_element = near_element || inner >= -margin;
             }
             if (d > 1.0) {
-                ++inside;
-                wrong_inside += !is_colour(c, scene_triangle[0].rgba);
+                ++m.inside;
+                m.wrong_inside += !is_colour(c, scene_triangle[0].rgba);
             } else if (d < -1.0 && !near_element) {
-                wrong_outside += std::max({c[0], c[1], c[2]}) > 8;
+                m.wrong_outside += std::max({c[0], c[1], c[2]}) > 8;
             }
         }
     }
+    return m;
+}
+
+// Every pixel black (no channel above 8).
+bool is_black(const DumpedPicture& p) {
+    return std::all_of(p.rgb.begin(), p.rgb.end(), [](uint8_t c) { return c <= 8; });
+}
+
+// The commonest colour of a picture, for a message.
+std::array<uint8_t, 3> commonest_colour(const DumpedPicture& p) {
+    std::map<std::array<uint8_t, 3>, size_t> counts;
+    for (size_t i = 0; i + 2 < p.rgb.size(); i += 3) ++counts[{p.rgb[i], p.rgb[i + 1], p.rgb[i + 2]}];
+    std::array<uint8_t, 3> best{};
+    size_t most = 0;
+    for (const auto& [colour, count] : counts) {
+        if (count > most) most = count, best = colour;
+    }
+    return best;
+}
+
+} // namespace
+
+void check_pictures(Report& report, const std::vector<DumpedPicture>& pictures, const Placement& placement) {
+    if (pictures.empty()) {
+        report.fail("no picture was presented");
+        return;
+    }
+    const DumpedPicture& p = pictures.back();
+    const SceneMatch m = match_scene(p, placement);
+    const uint32_t n = m.n;
+    if (!m.sized) {
+        report.fail("the last picture is %ux%u, not the %ux%u of scale %g%s", p.width * n, p.height * n,
+                    m.width * n, m.height * n, double(placement.scale),
+                    placement.width != uint32_t(std::lround(320 * placement.scale)) ? " widened for the window" : "");
+        return;
+    }
     std::printf("boot window: picture %ux%u (dumped at 1/%u): triangle (%.1f,%.1f) (%.1f,%.1f) (%.1f,%.1f), %zu pixels inside, %zu of "
                 "them not its colour, %zu lit outside\n",
-                p.width, p.height, n, corner[0].x, corner[0].y, corner[1].x, corner[1].y, corner[2].x, corner[2].y, inside,
-                wrong_inside, wrong_outside);
-    if (inside == 0 || wrong_inside * 100 > inside) {
+                p.width, p.height, n, m.corner[0].x, m.corner[0].y, m.corner[1].x, m.corner[1].y, m.corner[2].x,
+                m.corner[2].y, m.inside, m.wrong_inside, m.wrong_outside);
+    if (!m.holds_triangle()) {
         report.fail("the presented picture does not hold the scene's triangle where its viewport and projection "
                     "put it");
     }
-    if (wrong_outside * 100 > inside) {
+    if (m.lit_away()) {
         report.fail("%zu pixels of the presented picture are lit away from the scene's triangle and 2-D elements",
-                    wrong_outside);
+                    m.wrong_outside);
     }
-    for (size_t i = 0; i < std::size(boxes); ++i) {
-        const Box& b = boxes[i];
+    for (size_t i = 0; i < std::size(m.boxes); ++i) {
+        const SceneMatch::Box& b = m.boxes[i];
         std::printf("boot window: element %zu (%s) at x %.1f-%.1f, y %.1f-%.1f: %zu pixels inside, %zu of them not its "
                     "colour\n",
                     i, scene_elements[i].origin == no_origin ? "no anchor" : "anchored", b.left, b.right, b.top,
-                    b.bottom, in_element[i], wrong_element[i]);
-        if (in_element[i] == 0 || wrong_element[i] * 100 > in_element[i]) {
+                    b.bottom, m.in_element[i], m.wrong_element[i]);
+        if (!m.holds_element(i)) {
             report.fail("the presented picture does not hold the scene's 2-D element %zu where its %s puts it", i,
                         scene_elements[i].origin == no_origin ? "place" : "anchor");
         }
+    }
+}
+
+void check_first_picture(Report& report, const std::vector<DumpedPicture>& pictures, const Placement& placement) {
+    size_t black = 0;
+    for (const DumpedPicture& p : pictures) {
+        if (p.dropped != 0) {
+            report.fail("the dump left out %u pictures before the first one that is not black: the first picture is "
+                        "unknown",
+                        p.dropped);
+            return;
+        }
+        if (is_black(p)) {
+            ++black;
+            continue;
+        }
+        std::printf("boot window: the first picture that is not black is picture %zu (present %llu), after %zu black "
+                    "ones\n",
+                    black + 1, static_cast<unsigned long long>(p.present_id), black);
+        if (!match_scene(p, placement).holds_scene()) {
+            const std::array<uint8_t, 3> c = commonest_colour(p);
+            report.fail("the first picture that is not black (present %llu, %ux%u, mostly (%u, %u, %u)) is not the "
+                        "scene's",
+                        static_cast<unsigned long long>(p.present_id), p.width, p.height, c[0], c[1], c[2]);
+        }
+        return;
     }
 }
 

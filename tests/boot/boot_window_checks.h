@@ -108,6 +108,9 @@ Placement placement_of(const std::string& resolution, const std::string& aspect,
 /// over the whole screen widened with the picture, so the triangle keeps its size round the centre),
 /// and its 2-D elements where their anchors put them, keeping their size.
 void check_pictures(Report& report, const std::vector<DumpedPicture>& pictures, const Placement& placement);
+/// The first picture presented that is not black is the scene's (as `check_pictures` holds the last
+/// one): the game's start shows nothing else, such as memory the VI shows before the game's first swap.
+void check_first_picture(Report& report, const std::vector<DumpedPicture>& pictures, const Placement& placement);
 /// The scene's object in the pictures (the `moving_object` image): the left edge of its triangle moves
 /// on from one present to the next as the object's 2.0 a frame, or stands still where a present shows
 /// the workload of the one before again (counted), never back; and an interpolated picture shows it

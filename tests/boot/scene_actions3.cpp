@@ -362,7 +362,7 @@ protected:
 Image drown_image() { return hurt_level({hurting(8, -1000, -830, 2176)}); }
 
 // A whirl under water (kind 0x200) in Pelbo's way: it catches him (0x300222E3) and its step pulls
-// him round and in, each pass to the distance its text gives for the distance of the pass before
+// him round and in, each pass to the distance the routine gives for the distance of the pass before
 // (16 within 28; d + d / 32 - 12 below 256; d - 4 beyond), at the whirl's height plus his height
 // above it (the object's +0x110, which falls by his vertical speed to 0), facing away from it; at
 // its centre it asks for the level's warp of its kind (0x12) on its 17th pass there.

@@ -67,7 +67,7 @@ private:
     std::vector<uint32_t> words_;
 };
 
-/// What one routine's text says its object holds after it ran: the broken relation, or "" while
+/// What one routine leaves its object holding after it ran: the broken relation, or "" while
 /// it holds. `before` is the object at the end of the previous pass (empty in the first checked).
 struct Rule {
     uint32_t routine;

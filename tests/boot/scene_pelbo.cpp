@@ -304,7 +304,7 @@ std::vector<uint8_t> animation_block() {
 // --- read-only values of the game image -------------------------------------------------------
 
 // The f32 constants of the main segment's read-only data that the scene's routines read, with the
-// test's values (the texts name each one's role and leave its value to the image).
+// test's values (each one's role is the code's; its value is the image's).
 struct Constant {
     uint32_t address;
     float value;
@@ -729,7 +729,7 @@ namespace {
 namespace player = gvda::records::player;
 namespace controller = gvda::records::controller;
 
-// Action codes of the texts, and the groups (bits 6 to 8 of the code).
+// Action codes of the game, and the groups (bits 6 to 8 of the code).
 constexpr uint32_t idle = 0x0C400201, walking = 0x04000440, jump = 0x03000880, double_jump = 0x03000881;
 constexpr uint32_t stroke = 0x300024D0, punch = 0x00800380, close_view = 0x0C000227;
 constexpr uint32_t group_mask = 0x1C0, stationary = 0x000, moving = 0x040, airborne = 0x080, submerged = 0x0C0;

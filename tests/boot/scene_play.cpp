@@ -762,7 +762,7 @@ std::unique_ptr<SceneChecks> second_level_start(const std::filesystem::path&) {
 // measure themselves against, walking through their rows): each object's script gives it an
 // animation table of the test's (every entry one short animation: routines select their
 // animations by number) and runs its routine once a frame from its third frame. Every object must
-// have run; two routines are held to what their texts say they write.
+// have run; two routines are held to what they write.
 const uint32_t level_routines[] = {
     0x8029B49C, 0x8029D890, 0x802A56BC, 0x802A597C, 0x802AB860, 0x802AC068,
     0x802AC678, 0x802AE304, 0x802AE360, 0x802AFD1C, 0x802B1278, 0x802B1BB0,

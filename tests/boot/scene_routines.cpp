@@ -808,7 +808,7 @@ std::unique_ptr<SceneChecks> extra_start(const std::filesystem::path&) {
 // func_802A5460 and func_802B329C, which set the object-update flags that stop every other object
 // (as a dialog does), func_802B329C also asking the area's camera, which these scenes lack;
 // func_802C18D0, a one-shot step that spawns some forty children, run every frame fills the pool
-// (the spawner then waits for a free record for ever, as its text says); func_802B394C, whose
+// (the spawner then waits for a free record for ever); func_802B394C, whose
 // ground step reads the floor surface the query leaves 0 when the image's heights of "no floor"
 // (data these scenes do not give) are not below the floor height it finds.
 const Kind extra2_kinds[] = {

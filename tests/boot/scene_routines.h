@@ -1,7 +1,7 @@
 #pragma once
 // Scenes of placed objects, one for each stretch of the game code's object routines: each places a
 // stand-in for the player's object and one object for each routine, run once a frame from its
-// behaviour script, and checks what a few of them write by the rules of their texts.
+// behaviour script, and checks what a few of them write.
 #include "boot_scenes.h"
 
 namespace gvda::boot {

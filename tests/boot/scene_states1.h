@@ -3,7 +3,7 @@
 // placed by the level's command script with a behaviour script of the test's that runs the game's
 // per-frame dispatcher, and its states follow from what the dispatcher's handlers react to (Pelbo's
 // distance and attacks, timers, the parent's state, the floor). Each scene holds every state change
-// to what its handler's text says it leaves.
+// to what its handler leaves.
 #include <cstdint>
 
 #include "boot_scenes.h"

@@ -8,6 +8,8 @@
 
 #include <nlohmann/json.hpp>
 
+#include <unistd.h>
+
 #include "velkor/config.h"
 #include "velkor/game.h"
 #include "velkor/platform/safe_file.h"
@@ -345,4 +347,46 @@ TEST_F(ConfigFile, FailedWriteReportsFalseAndStillRunsOnSave) {
     EXPECT_EQ(saves, 1);
     EXPECT_TRUE(fs::is_directory(dir / "graphics.json"));
     EXPECT_FALSE(fs::exists(dir / "graphics.json.temp"));
+}
+
+// A write that fails says why, as the system tells it: an application folder that cannot be
+// written (looked at as an ordinary user, since root writes anywhere), a folder where the
+// temporary file goes, a full disk.
+TEST_F(ConfigFile, AFailedWriteSaysWhy) {
+    struct Case {
+        const char* what;
+        void (*block)(const fs::path& dir);
+        bool as_user;
+        std::string reason;
+    } cases[] = {
+        {"an application folder that cannot be written", [](const fs::path& dir) { fs::permissions(dir, fs::perms(0555)); },
+         true, std::make_error_code(std::errc::permission_denied).message()},
+        {"a folder where the temporary file goes",
+         [](const fs::path& dir) { fs::create_directories(dir / "graphics.json.temp"); }, false,
+         std::make_error_code(std::errc::is_a_directory).message()},
+        {"a full disk", [](const fs::path& dir) { fs::create_symlink("/dev/full", dir / "graphics.json.temp"); },
+         false, "the disk is full"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        if (std::string(c.what) == "a full disk" && !fs::exists("/dev/full")) continue;
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        c.block(dir);
+        Config config = graphics();
+        const bool was_root = c.as_user && ::geteuid() == 0;
+        if (was_root) {
+            ASSERT_EQ(::seteuid(65534), 0);
+        }
+        testing::internal::CaptureStderr();
+        const bool saved = config.save_config();
+        const std::string printed = testing::internal::GetCapturedStderr();
+        if (was_root) {
+            ASSERT_EQ(::seteuid(0), 0);
+        }
+        fs::permissions(dir, fs::perms(0755));
+        EXPECT_FALSE(saved);
+        EXPECT_EQ(printed, "[ERROR] Failed to write config file \"" + (dir / "graphics.json").string() + "\": " +
+                               c.reason + "\n");
+    }
 }

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <temp_folder.h>
 
+#include <algorithm>
 #include <cmath>
 #include <filesystem>
 #include <fstream>
@@ -294,6 +295,87 @@ TEST_F(FontEngineTest, GlyphsMissingFromTheFaceComeFromFallbackFaces) {
     int inked = 0;
     for (size_t i = 3; i < target.GetPixels().size(); i += 4) inked += target.GetPixels()[i] > 0;
     EXPECT_GT(inked, 40);
+    FontEngine::ReleaseTextures();
+}
+
+// A glyph as drawn: its atlas page and the corner of its place there.
+struct DrawnGlyph {
+    uint32_t page = 0;
+    float u = 0, v = 0;
+    friend bool operator==(const DrawnGlyph&, const DrawnGlyph&) = default;
+    friend void PrintTo(const DrawnGlyph& g, std::ostream* os) { *os << "page " << g.page << " at " << g.u << "," << g.v; }
+};
+
+// The glyphs of one line of text as they lie from left to right.
+std::vector<DrawnGlyph> GlyphsLeftToRight(FontFaceHandle face, const std::string& text) {
+    TextGeometry geometry;
+    FontEngine::GenerateString(face, text, {0, 40}, {255, 255, 255, 255}, 0, 0, geometry);
+    std::vector<std::pair<float, DrawnGlyph>> quads;
+    for (const TextGeometryBatch& batch : geometry.batches) {
+        for (size_t i = 0; i + 3 < batch.vertices.size(); i += 4) {
+            const Vertex& corner = batch.vertices[i];
+            quads.push_back({corner.position.x, {batch.atlas_page, corner.tex_coord.x, corner.tex_coord.y}});
+        }
+    }
+    std::stable_sort(quads.begin(), quads.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<DrawnGlyph> glyphs;
+    for (const auto& quad : quads) glyphs.push_back(quad.second);
+    return glyphs;
+}
+
+// The glyphs each code point draws alone, one after the other.
+std::vector<DrawnGlyph> EachAlone(FontFaceHandle face, const std::u32string& code_points) {
+    std::vector<DrawnGlyph> glyphs;
+    for (char32_t c : code_points) {
+        std::string utf8;
+        if (c < 0x80) {
+            utf8 = static_cast<char>(c);
+        } else if (c < 0x800) {
+            utf8 = {static_cast<char>(0xC0 | (c >> 6)), static_cast<char>(0x80 | (c & 0x3F))};
+        } else {
+            utf8 = {static_cast<char>(0xE0 | (c >> 12)), static_cast<char>(0x80 | ((c >> 6) & 0x3F)),
+                    static_cast<char>(0x80 | (c & 0x3F))};
+        }
+        for (const DrawnGlyph& glyph : GlyphsLeftToRight(face, utf8)) glyphs.push_back(glyph);
+    }
+    return glyphs;
+}
+
+// "بيت" (beh, yeh, teh) is drawn joined, right to left: from the left, teh's final form, yeh's
+// medial form and beh's initial form (the face's presentation forms U+FE96, U+FEF4, U+FE91). In
+// a line with left-to-right text the bidi algorithm orders the runs: a left-to-right line keeps
+// its Latin words around the Arabic one, a line that starts in Arabic puts the later Latin word
+// or number on its left. The width measured is the width drawn; letter spacing leaves the
+// joined letters together.
+TEST_F(FontEngineTest, ArabicIsJoinedAndRunsAreOrderedByTheBidiAlgorithm) {
+    ASSERT_TRUE(LoadFontFace(kDejaVuSans));
+    const FontFaceHandle face = FontEngine::GetFaceHandle("DejaVu Sans", Style::FontStyle::Normal, 400, 24);
+    for (char32_t form : {U'\uFE96', U'\uFEF4', U'\uFE91'}) {
+        ASSERT_NE(FontEngine::GetGlyphSource(face, form).glyph_index, 0u) << "DejaVu Sans lacks " << uint32_t(form);
+    }
+    const std::string word = "\xD8\xA8\xD9\x8A\xD8\xAA"; // U+0628 U+064A U+062A
+    const std::u32string joined = U"\uFE96\uFEF4\uFE91";
+    struct Case {
+        std::string text;
+        std::u32string left_to_right;
+    };
+    const Case cases[] = {
+        {word, joined},
+        {"ab " + word + " cd", U"ab" + joined + U"cd"},
+        {word + " ab", U"ab" + joined},
+        {word + " 12", U"12" + joined},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(GlyphsLeftToRight(face, c.text), EachAlone(face, c.left_to_right));
+        TextGeometry geometry;
+        const float drawn = FontEngine::GenerateString(face, c.text, {0, 40}, {255, 255, 255, 255}, 0, 0, geometry);
+        EXPECT_FLOAT_EQ(FontEngine::GetStringWidth(face, c.text), drawn);
+    }
+    // Letter spacing would pull the joined letters apart: the Arabic word takes none.
+    EXPECT_FLOAT_EQ(FontEngine::GetStringWidth(face, word, 3.0f), FontEngine::GetStringWidth(face, word));
+    EXPECT_NEAR(FontEngine::GetStringWidth(face, "ab " + word, 3.0f), FontEngine::GetStringWidth(face, "ab " + word) + 9.0f,
+                1e-3f);
     FontEngine::ReleaseTextures();
 }
 

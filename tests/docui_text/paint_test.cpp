@@ -42,10 +42,12 @@ protected:
         FontTest::TearDown();
     }
 
-    /// Lays out and paints the markup with the sheet (after the theme's) at a density ratio.
+    /// Lays out and paints the markup with the sheet (after the theme's) at a density ratio. A
+    /// second call hides the document of the first.
     void Paint(const std::string& sheet, const std::string& markup, float ratio = 1.0f) {
-        context_ = CreateContext("main", {target_->GetWidth(), target_->GetHeight()});
+        if (context_ == nullptr) context_ = CreateContext("main", {target_->GetWidth(), target_->GetHeight()});
         ASSERT_NE(context_, nullptr);
+        if (document_ != nullptr) document_->Hide();
         context_->SetDensityIndependentPixelRatio(ratio);
         document_ = context_->CreateDocument();
         document_->SetStyleSheetContainer(Factory::InstanceStyleSheetString(kThemeSheet + sheet, "paint test"));
@@ -208,6 +210,77 @@ TEST_F(PaintTest, TranslucentOverlayGolden) {
     // Opacity multiplies down: the modal at 0.5 over the overlay.
     const Colourb modal = Pixel(230, 70);
     EXPECT_NEAR(modal.red, 0xF2 * 0.5 + under.red * 0.5, 3);
+}
+
+// The interface's thin lines at small window sizes (a density ratio of the window's height over
+// 1080): a 1.1 dp border and a 2 dp slider track come to less than a pixel, at any offset. Each
+// side of the border and the track still shows, whole pixels thick.
+TEST_F(PaintTest, ThinBordersAndTracksShowAtEverySmallScaleAndOffset) {
+    struct Case {
+        int window_height;
+        float offset; ///< px of padding above the box and the track
+    };
+    std::vector<Case> cases;
+    for (int height : {450, 600, 720}) {
+        for (int tenth = 0; tenth < 10; ++tenth) cases.push_back({height, tenth / 10.0f});
+    }
+    const Colourb red{255, 0, 0, 255}, green{0, 255, 0, 255};
+    for (const Case& c : cases) {
+        const float ratio = c.window_height / 1080.0f;
+        const std::string sheet = "body { padding-top: " + std::to_string(c.offset) + "px; padding-left: " +
+                                  std::to_string(c.offset) + "px; }\n" + R"(
+#ring { width: 60px; height: 30px; border: 1.1dp; border-radius: 8dp; border-top-color: #FF0000;
+  border-right-color: #FF0000; border-bottom-color: #FF0000; border-left-color: #FF0000; }
+#track { margin-top: 7.3px; width: 80px; height: 2dp; background-color: #00FF00; }
+)";
+        Paint(sheet, R"(<div id="ring"/><div id="track"/>)", ratio);
+        const std::string where = std::to_string(c.window_height) + " high, offset " + std::to_string(c.offset);
+        // Pixels of the colour along a column or a row, inside the picture.
+        const int w = target_->GetWidth(), h = target_->GetHeight();
+        const auto rows_of = [&](int x, Colourb colour, int from, int to) {
+            int rows = 0;
+            for (int y = std::max(from, 0); y < std::min(to, h); ++y) rows += Pixel(x, y) == colour;
+            return rows;
+        };
+        const auto columns_of = [&](int y, Colourb colour, int from, int to) {
+            int columns = 0;
+            if (y < 0 || y >= h) return columns;
+            for (int x = std::max(from, 0); x < std::min(to, w); ++x) columns += Pixel(x, y) == colour;
+            return columns;
+        };
+        const Element* ring = document_->GetElementById("ring");
+        const Vector2f at = ring->GetAbsoluteOffset();
+        const int top = static_cast<int>(at.y), left = static_cast<int>(at.x);
+        const int mid_x = left + 30, mid_y = top + 15;
+        EXPECT_GE(rows_of(mid_x, red, 0, mid_y), 1) << "top border, " << where;
+        EXPECT_GE(rows_of(mid_x, red, mid_y, top + 34), 1) << "bottom border, " << where;
+        EXPECT_GE(columns_of(mid_y, red, 0, mid_x), 1) << "left border, " << where;
+        EXPECT_GE(columns_of(mid_y, red, mid_x, left + 64), 1) << "right border, " << where;
+        // Each rounded corner, in the square its arc takes (the sides start past it), with a pixel
+        // to spare outside the box.
+        const float r = 8 * ratio, l = at.x, t = at.y;
+        const float rr = at.x + ring->GetOffsetWidth(), b = at.y + ring->GetOffsetHeight();
+        const auto lo = [](float edge) { return static_cast<int>(std::floor(edge)) - 1; };
+        const auto hi = [](float edge) { return static_cast<int>(std::floor(edge)) + 2; };
+        const int xs[4][2] = {{lo(l), static_cast<int>(std::floor(l + r))},
+                              {static_cast<int>(std::ceil(rr - r)), hi(rr)},
+                              {static_cast<int>(std::ceil(rr - r)), hi(rr)},
+                              {lo(l), static_cast<int>(std::floor(l + r))}};
+        const int ys[4][2] = {{lo(t), static_cast<int>(std::floor(t + r))},
+                              {lo(t), static_cast<int>(std::floor(t + r))},
+                              {static_cast<int>(std::ceil(b - r)), hi(b)},
+                              {static_cast<int>(std::ceil(b - r)), hi(b)}};
+        for (int k = 0; k < 4; ++k) {
+            int lit = 0;
+            for (int y = ys[k][0]; y < ys[k][1]; ++y) lit += columns_of(y, red, xs[k][0], xs[k][1]);
+            EXPECT_GE(lit, 1) << "corner " << k << ", " << where;
+        }
+        const Element* track = document_->GetElementById("track");
+        const int track_top = static_cast<int>(track->GetAbsoluteOffset().y);
+        const int track_rows = rows_of(left + 40, green, track_top - 2, track_top + 4);
+        EXPECT_GE(track_rows, 1) << "track, " << where;
+        EXPECT_LE(track_rows, static_cast<int>(std::ceil(2 * ratio))) << "track, " << where;
+    }
 }
 
 TEST_F(PaintTest, PositionedChildrenPaintAboveLaterInFlowSiblings) {

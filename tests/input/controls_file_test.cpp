@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -73,7 +74,7 @@ TEST_F(ControlsFile, OlderFormKeepsItsBindings) {
 
 TEST_F(ControlsFile, ProfilesMergeByKeyAndNeedADevice) {
     write(R"({"version": 3, "controllers": [], "profiles": [
-        {"key": "pad", "name": "First", "device": "Gamepad", "custom": true,
+        {"key": "pad", "name": "First", "device": "Controller", "custom": true,
          "mappings": {"A": [{"input_type": 3, "input_id": 5}, {"input_type": 3, "input_id": 6}]}},
         {"key": "pad", "name": "Second", "device": "Keyboard",
          "mappings": {"A": [{"input_type": 1, "input_id": 44.9}, {"input_type": 1, "input_id": true}]}},
@@ -90,6 +91,56 @@ TEST_F(ControlsFile, ProfilesMergeByKeyAndNeedADevice) {
     EXPECT_EQ(get_input_binding(pad, GameInput::A, 1), (InputField{1, 1}));
     EXPECT_EQ(find_profile_index("nodevice"), -1);
     EXPECT_EQ(get_profile_count(), 3);
+}
+
+// A key code or input type that its 32-bit field cannot hold is refused with the loader's line,
+// never cut down to another key (4294967300 would be 4, the key A); a profile for a device other
+// than Keyboard or Controller is skipped with a line of its own.
+TEST_F(ControlsFile, BindingsOutsideTheirFieldsAndUnknownDevicesAreSkipped) {
+    struct Case {
+        const char* binding;
+        bool kept;
+        InputField field;
+    };
+    const Case cases[] = {
+        {R"({"input_type": 1, "input_id": 4294967300})", false, {}},
+        {R"({"input_type": 1, "input_id": -4294967292})", false, {}},
+        {R"({"input_type": 1, "input_id": 2147483648})", false, {}},
+        {R"({"input_type": 1, "input_id": 2147483648.5})", false, {}},
+        {R"({"input_type": 4294967297, "input_id": 4})", false, {}},
+        {R"({"input_type": -1, "input_id": 4})", false, {}},
+        {R"({"input_type": 1, "input_id": 2147483647})", true, {1, 2147483647}},
+        {R"({"input_type": 1, "input_id": 2147483647.9})", true, {1, 2147483647}},
+        {R"({"input_type": 4, "input_id": -2147483648})", true, {4, INT32_MIN}},
+        {R"({"input_type": 4294967295, "input_id": 0})", true, {4294967295u, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.binding);
+        reset_profiles_for_testing();
+        write(std::string(R"({"version": 3, "controllers": [], "profiles": [
+            {"key": "mine", "name": "Mine", "device": "Keyboard",
+             "mappings": {"A": [)") + c.binding + R"(, {"input_type": 1, "input_id": 7}]}}]})");
+        testing::internal::CaptureStderr();
+        EXPECT_TRUE(load_controls(path));
+        const std::string err = testing::internal::GetCapturedStderr();
+        const int mine = find_profile_index("mine");
+        ASSERT_GE(mine, 0);
+        EXPECT_EQ(get_input_binding(mine, GameInput::A, 0), c.field);
+        EXPECT_EQ(get_input_binding(mine, GameInput::A, 1), (InputField{1, 7}));
+        EXPECT_EQ(err, c.kept ? "" : "[WARN] controls.json: skipping a malformed binding of A\n");
+    }
+
+    reset_profiles_for_testing();
+    write(R"({"version": 3, "controllers": [], "profiles": [
+        {"key": "pad", "name": "Pad", "device": "Gamepad", "mappings": {}},
+        {"key": "keys", "name": "Keys", "device": "Keyboard", "mappings": {}}]})");
+    testing::internal::CaptureStderr();
+    EXPECT_TRUE(load_controls(path));
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "[WARN] controls.json: skipping the profile pad: its device \"Gamepad\" is neither Keyboard nor "
+              "Controller\n");
+    EXPECT_EQ(find_profile_index("pad"), -1);
+    EXPECT_GE(find_profile_index("keys"), 0);
 }
 
 TEST_F(ControlsFile, VersionWithoutProfilesFallsBackToDefaults) {

@@ -19,6 +19,7 @@
 #include <fstream>
 #include <iterator>
 #include <string>
+#include <system_error>
 #include <thread>
 #include <vector>
 
@@ -194,6 +195,23 @@ TEST_F(Program, NumbersTooLargeForADoubleNeverStopTheStart) {
     run.signal(SIGTERM);
     EXPECT_EQ(run.wait_exit(hang_bound), 0) << run.output();
     EXPECT_TRUE(fs::exists(dir_ / "controls.json.invalid"));
+}
+
+// A mods folder that is a link to itself starts the program without mods, said once.
+TEST_F(Program, AModsFolderThatIsALinkLoopStartsWithoutMods) {
+    make_portable();
+    fs::create_symlink("mods", dir_ / "mods");
+    ProgramRun run(dir_, {});
+    ASSERT_TRUE(run.wait_for_output("SDL Video Driver: offscreen\n", hang_bound)) << run.output();
+    run.signal(SIGTERM);
+    EXPECT_EQ(run.wait_exit(hang_bound), 0) << run.output();
+    const std::string said = "[ERROR] The mods folder \"" + (dir_ / "mods").string() + "\" cannot be read (" +
+                             std::make_error_code(std::errc::too_many_symbolic_link_levels).message() +
+                             "); no mod of it is opened.\n";
+    const std::string output = run.output();
+    EXPECT_NE(output.find(said), std::string::npos) << output;
+    EXPECT_EQ(output.find(said), output.rfind(said)) << output;
+    EXPECT_EQ(output.find("[ERROR]"), output.rfind("[ERROR]")) << output;
 }
 
 TEST_F(Program, FailedMemoryReservationExitsWithOne) {

@@ -233,9 +233,11 @@ TEST(ModsJson, AFailedWriteIsPrintedPassedToTheHandlerAndAnsweredByFlush) {
     auto context = scanned_context(folder, &clock);
     std::mutex mutex;
     std::vector<fs::path> failures;
-    context->set_mods_config_failure_handler([&](const fs::path& path) {
+    std::vector<std::string> messages;
+    context->set_mods_config_failure_handler([&](const fs::path& path, const std::string& message) {
         std::lock_guard lock(mutex);
         failures.push_back(path);
+        messages.push_back(message);
     });
     const auto failed = [&] {
         std::lock_guard lock(mutex);
@@ -244,9 +246,8 @@ TEST(ModsJson, AFailedWriteIsPrintedPassedToTheHandlerAndAnsweredByFlush) {
     // A folder where the temporary file goes fails every write, for root too.
     const fs::path in_the_way = velkor::path_with_suffix(folder.mods_json(), ".temp");
     fs::create_directories(in_the_way);
-    const std::string printed = "[ERROR] " + mods_config_failure_text(folder.mods_json()) + "\n";
-    EXPECT_NE(printed.find("Could not save the mod list to \"" + folder.mods_json().string() + "\""),
-              std::string::npos);
+    const std::string printed = "[ERROR] Could not save the mod list to \"" + folder.mods_json().string() +
+                                "\": " + std::make_error_code(std::errc::is_a_directory).message() + ".\n";
 
     testing::internal::CaptureStderr();
     context->enable_mod("alpha", true, true);
@@ -258,6 +259,7 @@ TEST(ModsJson, AFailedWriteIsPrintedPassedToTheHandlerAndAnsweredByFlush) {
     EXPECT_EQ(testing::internal::GetCapturedStderr(), printed + printed);
     ASSERT_EQ(failed(), 2u);
     EXPECT_EQ(failures[0], folder.mods_json());
+    EXPECT_EQ("[ERROR] " + messages[0] + "\n", printed);
     EXPECT_FALSE(fs::exists(folder.mods_json()));
 
     fs::remove(in_the_way);

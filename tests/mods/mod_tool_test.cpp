@@ -102,16 +102,17 @@ TEST(ModTool, AChangeThatCannotBeSavedFailsAndSaysWhy) {
     struct Case {
         const char* what;
         void (*block)(const fs::path& temp);
+        std::string reason;
     } cases[] = {
         // Both fail for root too.
-        {"a folder in the way", [](const fs::path& temp) { fs::create_directories(temp); }},
-        {"a full disk", [](const fs::path& temp) { fs::create_symlink("/dev/full", temp); }},
+        {"a folder in the way", [](const fs::path& temp) { fs::create_directories(temp); },
+         std::make_error_code(std::errc::is_a_directory).message()},
+        {"a full disk", [](const fs::path& temp) { fs::create_symlink("/dev/full", temp); }, "the disk is full"},
     };
-    const std::string said =
-        "[ERROR] Could not save the mod list to \"" + (config / "mods.json").string() +
-        "\". Check that its folder can be written and that the disk is not full.\n";
     for (const Case& c : cases) {
         if (std::string(c.what) == "a full disk" && !fs::exists("/dev/full")) continue;
+        const std::string said =
+            "[ERROR] Could not save the mod list to \"" + (config / "mods.json").string() + "\": " + c.reason + ".\n";
         for (const char* command : {"enable a", "disable a", "move a 0"}) {
             fs::remove_all(temp);
             c.block(temp);
@@ -212,4 +213,64 @@ TEST(ModTool, NumbersTooLargePipesAndLyingArchivesAreRefusalsThatSayWhy) {
     run = run_tool(base + "install " + (root.path() / "liar.nvm").string());
     EXPECT_EQ(run.status, 1) << run.output;
     EXPECT_EQ(run.output, "liar.nvm is not a valid zip or mod: the central directory is damaged.\nNothing was installed.\n");
+}
+
+// A package in which one name stands twice is refused by check, install and the scan, naming it;
+// install names the members of an installed package that its archive leaves out, as the scan
+// does; a refusal with nothing to add says nothing in parentheses.
+TEST(ModTool, RepeatedNamesAndLeftOutMembersAreNamed) {
+    velkor::test::TempFolder root("velkor_mod_tool");
+    const fs::path config = root.path() / "config";
+    const std::string base = "--config " + config.string() + " ";
+    const fs::path twice = root.path() / "twice.nvm";
+    write_file(twice, zip_text({{"mod.json", gvda_manifest("first").dump()},
+                                {"mod.json", gvda_manifest("last").dump()}}));
+    const std::string repeated = "the archive has two members named mod.json";
+
+    ToolRun run = run_tool(base + "check " + twice.string());
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_EQ(run.output, twice.string() + ": Mod is an invalid zip file (" + repeated + ")\n");
+    run = run_tool(base + "install " + twice.string());
+    EXPECT_EQ(run.status, 1) << run.output;
+    EXPECT_EQ(run.output, "twice.nvm is not a valid zip or mod: " + repeated + ".\nNothing was installed.\n");
+    EXPECT_TRUE(listing(config / "mods").empty());
+
+    const fs::path escape = root.path() / "escape.nvm";
+    write_file(escape, zip_text({{"mod.json", gvda_manifest("escape").dump()}, {"../evil.txt", "x"}}));
+    run = run_tool(base + "install " + escape.string());
+    EXPECT_EQ(run.status, 0) << run.output;
+    EXPECT_EQ(run.output, "[WARN] ../evil.txt in archive " + (config / "mods" / "escape.nvm").string() +
+                              " has a name that leads out of the archive.\nInstalled escape 1.0.0 as escape.nvm\n");
+
+    write_file(config / "mods" / "twice.nvm", read_text(twice));
+    fs::create_directories(config / "mods" / "bare");
+    run = run_tool(base + "scan");
+    EXPECT_EQ(run.status, 1) << run.output;
+    for (const std::string& line :
+         {"Error opening mod " + (config / "mods" / "twice.nvm").string() + ": Mod is an invalid zip file (" +
+              repeated + ")\n",
+          "Error opening mod " + (config / "mods" / "bare").string() + ": Mod is missing a mod.json\n",
+          "[WARN] ../evil.txt in archive " + (config / "mods" / "escape.nvm").string() +
+              " has a name that leads out of the archive.\n"}) {
+        EXPECT_NE(run.output.find(line), std::string::npos) << line << "\n" << run.output;
+    }
+}
+
+// A mods folder that is a link to itself cannot be read: every command that reads it says so
+// once and fails, and none stops at preparing the folders.
+TEST(ModTool, AModsFolderThatCannotBeReadFailsEveryCommandThatReadsIt) {
+    velkor::test::TempFolder root("velkor_mod_tool");
+    const fs::path config = root.path() / "config";
+    const std::string base = "--config " + config.string() + " ";
+    fs::create_directories(config);
+    fs::create_symlink("mods", config / "mods");
+    const std::string said = "[ERROR] The mods folder \"" + (config / "mods").string() + "\" cannot be read (" +
+                             std::make_error_code(std::errc::too_many_symbolic_link_levels).message() +
+                             "); no mod of it is opened.\n";
+    for (const char* command : {"scan", "order", "enable a"}) {
+        const ToolRun run = run_tool(base + command);
+        EXPECT_EQ(run.status, 1) << command << "\n" << run.output;
+        EXPECT_EQ(run.output.find(said), run.output.rfind(said)) << command << ": said more than once\n" << run.output;
+        EXPECT_NE(run.output.find(said), std::string::npos) << command << "\n" << run.output;
+    }
 }

@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <fstream>
 #include <functional>
+#include <future>
 #include <sstream>
 
+#include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <nlohmann/json.hpp>
 
+#include "eventually.h"
 #include "qeld/user_configuration.h"
 
 namespace QELD {
@@ -366,8 +371,76 @@ TEST_F(UserConfigurationFile, AFolderInPlaceOfTheBackupIsUnreadable) {
     testing::internal::CaptureStderr();
     EXPECT_EQ(loadOrCreateUserConfigurationFile(path, config), UserConfigurationFileState::Invalid);
     const std::string messages = testing::internal::GetCapturedStderr();
-    EXPECT_NE(messages.find("qeld.json: the file could not be read"), std::string::npos) << messages;
+    EXPECT_NE(messages.find("\"" + bak().string() + "\" is kept as it is and the renderer runs on its defaults: it is "
+                            "a folder, not a file."),
+              std::string::npos)
+        << messages;
     EXPECT_EQ(config, Config());
+}
+
+// A file that cannot be used is refused in one line naming it and why, without waiting on a
+// writer or reading past 16 MiB; the renderer runs on its defaults, the file stays as it was
+// until a save keeps it as ".invalid".
+TEST_F(UserConfigurationFile, AFileThatCannotBeUsedIsNamedWithWhyAndLeftAsItIs) {
+    constexpr uint64_t kCap = uint64_t(16) << 20;
+    const std::string large = "qeld.json is " + std::to_string(kCap + 1) + " bytes, more than the " +
+                              std::to_string(kCap) + " a renderer configuration may hold";
+    const struct {
+        const char* what;
+        std::function<void(const std::filesystem::path&)> make;
+        std::string reason;
+    } cases[] = {
+        {"larger than 16 MiB",
+         [](const std::filesystem::path& at) {
+             writeFile(at, R"({"configuration": {"refreshRateTarget": 90}})");
+             std::filesystem::resize_file(at, kCap + 1); // sparse
+         },
+         large},
+        {"a link to /dev/zero", [](const std::filesystem::path& at) { std::filesystem::create_symlink("/dev/zero", at); },
+         "it is not a regular file"},
+        {"a FIFO", [](const std::filesystem::path& at) { ASSERT_EQ(mkfifo(at.c_str(), 0600), 0); },
+         "it is not a regular file"},
+        {"a parse error", [](const std::filesystem::path& at) { writeFile(at, "{\"configuration\": {,}}"); },
+         "JSON parsing error: parse error at line 1, column 20: "},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::filesystem::remove_all(folder);
+        std::filesystem::create_directories(path.parent_path());
+        c.make(path);
+        const auto before = std::filesystem::symlink_status(path).type();
+        const uint64_t size = before == std::filesystem::file_type::regular ? std::filesystem::file_size(path) : 0;
+        testing::internal::CaptureStderr();
+        auto loading = std::async(std::launch::async, [this] {
+            Config config;
+            config.developerMode = true;
+            const UserConfigurationFileState state = loadOrCreateUserConfigurationFile(path, config);
+            return std::make_pair(state, config);
+        });
+        if (loading.wait_for(velkor::test::hang_bound) != std::future_status::ready) {
+            ADD_FAILURE() << "the read waits on the file";
+            const int fd = open(path.c_str(), O_WRONLY | O_NONBLOCK); // a waiting reader gets end of file
+            if (fd >= 0) close(fd);
+        }
+        const auto [state, config] = loading.get();
+        const std::string messages = testing::internal::GetCapturedStderr();
+        EXPECT_EQ(state, UserConfigurationFileState::Invalid);
+        EXPECT_EQ(config, Config());
+        const std::string line = "QELD: the configuration \"" + path.string() +
+                                 "\" is kept as it is and the renderer runs on its defaults: " + c.reason;
+        EXPECT_EQ(messages.rfind(line, 0), 0u) << messages;
+        EXPECT_EQ(std::count(messages.begin(), messages.end(), '\n'), 1) << messages;
+        EXPECT_EQ(std::filesystem::symlink_status(path).type(), before) << "the file must stay as it was";
+        if (size != 0) EXPECT_EQ(std::filesystem::file_size(path), size);
+        EXPECT_FALSE(std::filesystem::exists(std::filesystem::symlink_status(path.string() + ".invalid")));
+
+        testing::internal::CaptureStderr();
+        ASSERT_TRUE(saveUserConfigurationFile(path, config));
+        testing::internal::GetCapturedStderr();
+        EXPECT_EQ(std::filesystem::symlink_status(path.string() + ".invalid").type(), before);
+        Config read;
+        EXPECT_EQ(loadUserConfigurationFile(path, read), UserConfigurationFileState::Loaded);
+    }
 }
 
 TEST_F(UserConfigurationFile, ReadsAreValidatedAndFallBackToTheBackup) {

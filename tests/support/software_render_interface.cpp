@@ -119,7 +119,13 @@ void SoftwareRenderInterface::RenderGeometry(const Vertex* vertices, int num_ver
         const float w = m[3] * x + m[7] * y + m[15];
         return P{(m[0] * x + m[4] * y + m[12]) / w, (m[1] * x + m[5] * y + m[13]) / w};
     };
-    const auto edge = [](P a, P b, float px, float py) { return (b.x - a.x) * (py - a.y) - (b.y - a.y) * (px - a.x); };
+    // Taken from the same end point whichever way round the edge is walked, so that the two
+    // triangles of a shared edge see exactly opposite values and leave no pixel centre out.
+    const auto edge = [](P a, P b, float px, float py) {
+        const auto from = [&](P s, P e) { return (e.x - s.x) * (py - s.y) - (e.y - s.y) * (px - s.x); };
+        const bool ordered = a.y < b.y || (a.y == b.y && a.x < b.x);
+        return ordered ? from(a, b) : -from(b, a);
+    };
     // Top-left rule: a pixel centre on an edge shared by two triangles is drawn once.
     const auto owns_edge = [](P a, P b) { return (b.y - a.y) > 0 || ((b.y - a.y) == 0 && (b.x - a.x) < 0); };
 

@@ -2,8 +2,10 @@
 #include "zip_writer.h"
 
 #include <qeld/textures/file_system.h>
+#include <qeld/textures/png.h>
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <algorithm>
 #include <set>
@@ -60,9 +62,7 @@ TEST(FileSystemZip, LoadFailsInsteadOfReturningStaleBytes) {
     const Bytes data = sampleBytes(1000, 1);
     auto zip = zipOf(dir, {{.name = "ok.dds", .data = data, .method = 93},
                            {.name = "short.dds", .data = data, .method = 93, .declaredUncompressedSize = 1001},
-                           {.name = "deflate-short.dds", .data = data, .method = 8, .declaredUncompressedSize = 1001},
-                           {.name = "twice.dds", .data = bytesOf("first")},
-                           {.name = "twice.dds", .data = bytesOf("later")}});
+                           {.name = "deflate-short.dds", .data = data, .method = 8, .declaredUncompressedSize = 1001}});
     ASSERT_NE(zip, nullptr);
     Bytes out(1001, 0xEE);
     EXPECT_FALSE(zip->load("ok.dds", out.data(), 999)) << "destination one byte short";
@@ -72,8 +72,6 @@ TEST(FileSystemZip, LoadFailsInsteadOfReturningStaleBytes) {
     EXPECT_FALSE(zip->load("short.dds", out.data(), out.size()));
     EXPECT_FALSE(zip->load("deflate-short.dds", out.data(), out.size()));
     EXPECT_FALSE(zip->load("missing.dds", out.data(), out.size()));
-    EXPECT_TRUE(zip->load("twice.dds", out.data(), 5));
-    EXPECT_EQ(Bytes(out.begin(), out.begin() + 5), bytesOf("later"));
 }
 
 // A member whose data fails its checksum does not load, with the reader's reason; its good twin
@@ -208,9 +206,41 @@ TEST(FileSystemDirectory, RefusesPathsThatLeaveTheRoot) {
 }
 
 
+// A PNG as large as a valid file of its header gets: `text` bytes of tEXt chunks before the
+// image, whose rows are stored uncompressed in IDAT chunks of one byte each.
+Bytes spreadPNG(uint32_t width, uint32_t height, size_t text) {
+    const Bytes plain = test::makePNG(width, height, test::patternPixels(width, height));
+    Bytes out(plain.begin(), plain.begin() + 33); // the signature and the 8-bit RGBA header
+    constexpr size_t kTextChunk = size_t(1) << 20;
+    for (size_t done = 0; done < text; done += kTextChunk) {
+        Bytes data = {'C', 'o', 'm', 'm', 'e', 'n', 't', 0};
+        data.resize(std::min(kTextChunk, text - done), 'x');
+        const Bytes chunk = test::pngChunk("tEXt", data);
+        out.insert(out.end(), chunk.begin(), chunk.end());
+    }
+    const Bytes pixels = test::patternPixels(width, height);
+    Bytes rows;
+    for (uint32_t y = 0; y < height; y++) {
+        rows.push_back(0); // no filter
+        rows.insert(rows.end(), pixels.begin() + std::ptrdiff_t(y) * width * 4,
+                    pixels.begin() + std::ptrdiff_t(y + 1) * width * 4);
+    }
+    Bytes stored(compressBound(uLong(rows.size())));
+    uLongf storedSize = uLongf(stored.size());
+    EXPECT_EQ(compress2(stored.data(), &storedSize, rows.data(), uLong(rows.size()), Z_NO_COMPRESSION), Z_OK);
+    for (uLongf i = 0; i < storedSize; i++) {
+        const Bytes chunk = test::pngChunk("IDAT", {stored[i]});
+        out.insert(out.end(), chunk.begin(), chunk.end());
+    }
+    const Bytes end = test::pngChunk("IEND", {});
+    out.insert(out.end(), end.begin(), end.end());
+    return out;
+}
+
 // A pack image is judged by its first bytes before it is read whole: a member that inflates to
 // zeros, or whose header names an image far smaller than the size it declares, is refused
-// naming it, and no buffer of the declared size is ever made. Folder and archive alike.
+// naming it, and no buffer of the declared size is ever made. Folder and archive alike. A valid
+// file is read whatever its text chunks and its framing take.
 TEST(PackImages, AreJudgedByTheirHeaderBeforeTheyAreReadWhole) {
     TempDir dir;
     const uint64_t declared = uint64_t(1) << 30;
@@ -226,6 +256,10 @@ TEST(PackImages, AreJudgedByTheirHeaderBeforeTheyAreReadWhole) {
     dir.write("folder/padded.png", padded);
     fs::resize_file(dir.path() / "folder/padded.png", declared); // sparse
     dir.write("folder/good.png", good);
+    const Bytes text = spreadPNG(4, 4, size_t(5) << 20);
+    const Bytes framed = spreadPNG(512, 256, 0);
+    dir.write("folder/text.png", text);
+    dir.write("folder/framed.png", framed);
     std::unique_ptr<FileSystem> zip = FileSystemZip::create(dir.path() / "pack.qdz");
     ASSERT_NE(zip, nullptr);
     FileSystemDirectory folder(dir.path() / "folder");
@@ -235,14 +269,18 @@ TEST(PackImages, AreJudgedByTheirHeaderBeforeTheyAreReadWhole) {
         FileSystem* fileSystem;
         const char* path;
         std::string problem; // empty: read whole
+        const Bytes* whole = nullptr; // what it reads as, `good` when none
     };
     const Case cases[] = {
         {zip.get(), "zeros.png", "missing PNG signature"},
         {zip.get(), "padded.png", declares + "a 1x1 image needs"},
         {zip.get(), "big.dds", declares + "a 4x4 image needs"},
         {zip.get(), "good.png", ""},
-        {&folder, "padded.png", declares + "a 1x1 image needs"},
+        // A folder's file has its size, no declared one.
+        {&folder, "padded.png", "it is " + std::to_string(declared) + " bytes, more than a 1x1 image needs"},
         {&folder, "good.png", ""},
+        {&folder, "text.png", "", &text},
+        {&folder, "framed.png", "", &framed},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.path);
@@ -252,8 +290,10 @@ TEST(PackImages, AreJudgedByTheirHeaderBeforeTheyAreReadWhole) {
         const std::string err = testing::internal::GetCapturedStderr();
         EXPECT_EQ(read, c.problem.empty());
         if (c.problem.empty()) {
-            EXPECT_EQ(bytes, good);
+            EXPECT_TRUE(bytes == (c.whole != nullptr ? *c.whole : good)) << "read " << bytes.size() << " bytes";
             EXPECT_EQ(err, "");
+            PNG::Image image;
+            EXPECT_EQ(PNG::decode(bytes.data(), bytes.size(), 16384, image), "");
         } else {
             EXPECT_EQ(err, "Image " + std::string(c.path) + " of texture pack " + c.fileSystem->location() +
                                " is not used: " + c.problem + ".\n");

@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <iterator>
 #include <string>
 
 namespace {
@@ -52,6 +54,16 @@ TEST(PNGCheck, CriticalChunksMustMatchTheirCRCAndLieInsideTheFile) {
     withText.insert(withText.end(), rgba.begin() + std::ptrdiff_t(idat), rgba.end());
     Bytes pastTheEnd = rgba;
     pastTheEnd[idat + 2] = 0x7F; // a length of megabytes
+    // Empty IDAT chunks before the image data.
+    Bytes emptyFirst(rgba.begin(), rgba.begin() + std::ptrdiff_t(idat));
+    for (int i = 0; i < 2; i++) {
+        const Bytes empty = test::pngChunk("IDAT", {});
+        emptyFirst.insert(emptyFirst.end(), empty.begin(), empty.end());
+    }
+    emptyFirst.insert(emptyFirst.end(), rgba.begin() + std::ptrdiff_t(idat), rgba.end());
+    // Image data whose chunk is cut short, and a file that ends inside a chunk's header.
+    Bytes cutShort(rgba.begin(), rgba.begin() + std::ptrdiff_t(idat + 10));
+    Bytes headerCut(rgba.begin(), rgba.begin() + std::ptrdiff_t(idat + 6));
     Bytes headerSecond = rgba;
     headerSecond[12 + 1] = 'h';
     const std::string at = " at offset " + std::to_string(idat);
@@ -63,6 +75,7 @@ TEST(PNGCheck, CriticalChunksMustMatchTheirCRCAndLieInsideTheFile) {
         {"RGBA", rgba, ""},
         {"palette", indexed, ""},
         {"an ancillary chunk whose CRC is wrong", withText, ""},
+        {"empty IDAT chunks first", emptyFirst, ""},
         {"IHDR's CRC", flipped(rgba, crcOf(rgba, "IHDR", 13)), "chunk IHDR at offset 8 fails its CRC"},
         {"PLTE's CRC", flipped(indexed, crcOf(indexed, "PLTE", palette.size())),
          "chunk PLTE at offset " + std::to_string(chunkAt(indexed, "PLTE")) + " fails its CRC"},
@@ -71,6 +84,8 @@ TEST(PNGCheck, CriticalChunksMustMatchTheirCRCAndLieInsideTheFile) {
         {"IEND's CRC", flipped(rgba, crcOf(rgba, "IEND", 0)),
          "chunk IEND at offset " + std::to_string(chunkAt(rgba, "IEND")) + " fails its CRC"},
         {"a chunk past the end", pastTheEnd, "chunk IDAT" + at + " runs past the end of the file"},
+        {"a chunk cut short", cutShort, "chunk IDAT" + at + " runs past the end of the file"},
+        {"a chunk header cut short", headerCut, "the file ends inside a chunk header" + at},
         {"the signature", flipped(rgba, 1), "missing PNG signature"},
         {"no header chunk first", headerSecond, "missing PNG header chunk"},
         {"30000 x 30000", test::pngHeaderOnly(30000, 30000), "a PNG image of 30000x30000 pixels, outside 1 to 16384 a side"},
@@ -83,16 +98,35 @@ TEST(PNGCheck, CriticalChunksMustMatchTheirCRCAndLieInsideTheFile) {
         EXPECT_EQ(PNG::decode(c.png.data(), c.png.size(), kLimit, image), c.problem);
         EXPECT_EQ(image.pixels != nullptr, c.problem.empty());
     }
-    // What only the decoder finds: image data that is no zlib stream.
+    // What only the decoder finds: image data that is no zlib stream, and a deflate stream that
+    // runs on past the end of its data (zero bits there are a 258-byte copy over and over),
+    // which the decoder may follow only as far as the header's 4x2 pixels need.
     const Bytes header(rgba.begin(), rgba.begin() + std::ptrdiff_t(idat));
     Bytes garbage = header;
     for (const Bytes& chunk : {test::pngChunk("IDAT", Bytes(40, 0x33)), test::pngChunk("IEND", {})}) {
         garbage.insert(garbage.end(), chunk.begin(), chunk.end());
     }
-    EXPECT_EQ(PNG::check(garbage.data(), garbage.size(), kLimit), "");
-    PNG::Image image;
-    const std::string problem = PNG::decode(garbage.data(), garbage.size(), kLimit, image);
-    EXPECT_EQ(problem.rfind("the decoder refuses it: ", 0), 0u) << problem;
+    std::ifstream in(TEXTURE_FUZZ_SEEDS "/png_refused/inflates_past_its_end_4x2.png", std::ios::binary);
+    const Bytes endless{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+    ASSERT_EQ(endless.size(), 120u);
+    const struct {
+        const char* what;
+        Bytes png;
+        std::string start, end;
+    } decoderCases[] = {
+        {"no zlib stream", garbage, "the decoder refuses it: ", ""},
+        {"a deflate stream that runs on past its end", endless,
+         "its image data asks the decoder for more than the ", " bytes a 4x2 image needs"},
+    };
+    for (const auto& c : decoderCases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(PNG::check(c.png.data(), c.png.size(), kLimit), "");
+        PNG::Image image;
+        const std::string problem = PNG::decode(c.png.data(), c.png.size(), kLimit, image);
+        EXPECT_EQ(problem.rfind(c.start, 0), 0u) << problem;
+        EXPECT_TRUE(problem.ends_with(c.end)) << problem;
+        EXPECT_EQ(image.pixels, nullptr);
+    }
 }
 
 // Leaves a pattern in the stack below the caller, where the decoder's frames will be.

@@ -112,8 +112,13 @@ TEST(ReplacementPack, FailuresAndTheirMessages) {
     dir.write("badlowmip/qeld-low-mip-cache.bin", std::string("LOMC\x09"));
     // A NUL byte would end the parser's input: what comes before it names a texture that is there.
     const std::string nulDatabase = std::string(kDatabase) + std::string("\0junk", 5);
-    const std::string nulMessage =
-        "qeld.json: contains a NUL byte at offset " + std::to_string(std::string(kDatabase).size()) + "\n";
+    // Each line names the database it is about: a folder's file by its path, an archive's member
+    // by the archive.
+    const auto inFolder = [&](const char* pack) { return (dir.path() / pack / "qeld.json").string() + ": "; };
+    const auto inArchive = [&](const char* pack) {
+        return "qeld.json in archive " + (dir.path() / pack).string() + ": ";
+    };
+    const std::string nul = "contains a NUL byte at offset " + std::to_string(std::string(kDatabase).size()) + "\n";
     dir.write("nul/qeld.json", nulDatabase);
     dir.write("nul/ui/button.dds", validImage());
     dir.write("nul.qdz", writeTestZip({{.name = "qeld.json", .data = bytesOf(nulDatabase)},
@@ -147,23 +152,25 @@ TEST(ReplacementPack, FailuresAndTheirMessages) {
         {"archive that cannot be read", dir.path() / "locked.qdz", false,
          cannotOpen("locked.qdz", std::make_error_code(std::errc::permission_denied).message())},
         {"missing path", dir.path() / "missing", false, "Failed to identify what type of filesystem the path is.\n"},
-        {"database of the wrong shape", dir.path() / "badjson", true, "JSON parsing error: "},
-        {"database that is not JSON", dir.path() / "syntax", true, "JSON parsing error: "},
-        {"database with a NUL byte", dir.path() / "nul", true, nulMessage},
-        {"archived database with a NUL byte", dir.path() / "nul.qdz", true, nulMessage},
+        {"database of the wrong shape", dir.path() / "badjson", true, inFolder("badjson") + "JSON parsing error: "},
+        {"database that is not JSON", dir.path() / "syntax", true, inFolder("syntax") + "JSON parsing error: "},
+        {"database with a NUL byte", dir.path() / "nul", true, inFolder("nul") + nul},
+        {"archived database with a NUL byte", dir.path() / "nul.qdz", true, inArchive("nul.qdz") + nul},
         {"database that is an array", dir.path() / "array", true,
-         "qeld.json: an object is expected, the file holds an array\n"},
+         inFolder("array") + "an object is expected, the file holds an array\n"},
         {"database with a number too large", dir.path() / "huge", true,
-         "JSON parsing error: a number is out of range: '1e999' at line 1, column 37\n"},
+         inFolder("huge") + "JSON parsing error: a number is out of range: '1e999' at line 1, column 37\n"},
         {"archived database with a number too small", dir.path() / "negative.qdz", true,
-         "JSON parsing error: a number is out of range: '-1e400' at line 1, column 19\n"},
+         inArchive("negative.qdz") + "JSON parsing error: a number is out of range: '-1e400' at line 1, column 19\n"},
         {"database with raw bytes", dir.path() / "raw", true,
-         "JSON parsing error: parse error at line 1, column 13: syntax error while parsing value - invalid literal; "
+         inFolder("raw") +
+             "JSON parsing error: parse error at line 1, column 13: syntax error while parsing value - invalid literal; "
          "last read: '\"textures\":\\xFF'\n"},
         {"database that cannot be read", dir.path() / "damaged.qdz", true,
-         "Failed to read qeld.json: bad local file header.\n"},
+         "Failed to read qeld.json in archive " + (dir.path() / "damaged.qdz").string() + ": bad local file header.\n"},
         {"database with a changed byte", dir.path() / "changed.qdz", true,
-         "Failed to read qeld.json: the entry data does not match its checksum.\n"},
+         "Failed to read qeld.json in archive " + (dir.path() / "changed.qdz").string() +
+             ": the entry data does not match its checksum.\n"},
         {"a member the archive holds damaged", dir.path() / "member.qdz", true,
          "ui/a.png in archive " + (dir.path() / "member.qdz").string() +
              " is damaged (the entry data does not match its declared size).\n"},
@@ -433,6 +440,38 @@ TEST(PackChecker, MembersLeftOutOrLargerThanTheirHeaderNeedsFailTheCheck) {
           std::string("images checked 2, failed 1\n"), std::string("members left out 2\n")}) {
         EXPECT_NE(run.out.find(line), std::string::npos) << line << run.out;
     }
+}
+
+// A member in a compression method the reader lacks (LZMA 14, bzip2 12) is named, counted among
+// the members left out, and fails the check; a pack in which one name stands twice is refused,
+// naming it, since which of the two is meant cannot be told.
+TEST(PackChecker, UnsupportedMethodsAndRepeatedNamesFailTheCheck) {
+    TempDir dir;
+    const Bytes good = test::makePNG(4, 4, test::patternPixels(4, 4));
+    const fs::path methods = dir.path() / "methods.qdz";
+    dir.write("methods.qdz", writeTestZip({{.name = "qeld.json", .data = bytesOf(kDatabase)},
+                                           {.name = "ui/button.png", .data = good},
+                                           {.name = "ui/lzma.png", .data = good, .method = 14},
+                                           {.name = "ui/bzip2.png", .data = good, .method = 12}}));
+    const CheckerRun run = runChecker(methods.string());
+    EXPECT_EQ(run.status, 1) << run.out;
+    for (const std::string& line :
+         {"ui/lzma.png in archive " + methods.string() + " uses an unsupported compression method (14).\n",
+          "ui/bzip2.png in archive " + methods.string() + " uses an unsupported compression method (12).\n",
+          std::string("images checked 1, failed 0\n"), std::string("members left out 2\n")}) {
+        EXPECT_NE(run.out.find(line), std::string::npos) << line << run.out;
+    }
+
+    const fs::path twice = dir.path() / "twice.qdz";
+    dir.write("twice.qdz", writeTestZip({{.name = "qeld.json", .data = bytesOf(kDatabase)},
+                                         {.name = "ui/button.png", .data = good},
+                                         {.name = "ui/button.png", .data = good, .method = 8}}));
+    const CheckerRun repeated = runChecker(twice.string());
+    EXPECT_EQ(repeated.status, 1) << repeated.out;
+    EXPECT_NE(repeated.out.find("Texture pack " + twice.string() +
+                                " cannot be opened: the archive has two members named ui/button.png.\n"),
+              std::string::npos)
+        << repeated.out;
 }
 
 // A database above the cap of a pack's database (here one the archive index left out as too

@@ -46,15 +46,38 @@ TEST(TextureFuzzEntries, SurviveMutatedDatabases) {
     runMutations(velkorFuzzDatabase, Bytes(text.begin(), text.end()), 4);
 }
 
-TEST(TextureFuzzEntries, SeedPNGImagesGiveTexturesAndMutationsEndCleanly) {
-    const std::filesystem::path seeds = TEXTURE_FUZZ_SEEDS "/png";
+// Why each seed of the folder gives no texture, empty for one that gives one.
+std::vector<std::string> seedProblems(const std::filesystem::path& seeds) {
+    std::vector<std::string> problems;
     for (const std::vector<uint8_t>& seed : velkor::test::read_fuzz_seeds(seeds)) {
         QELD::test::FakeDevice device;
         QELD::test::FakeCommandList list(&device.log);
         std::unique_ptr<vlarn::RenderBuffer> slot;
-        EXPECT_NE(QELD::TextureCache::loadTextureFromBytes(&device, &list, seed, slot), nullptr);
+        std::string problem;
+        if (QELD::TextureCache::loadTextureFromBytes(&device, &list, seed, slot, nullptr, nullptr, &problem) == nullptr) {
+            problems.push_back(problem.empty() ? "refused without a reason" : problem);
+        } else {
+            problems.emplace_back();
+        }
+    }
+    return problems;
+}
+
+TEST(TextureFuzzEntries, SeedPNGImagesGiveTexturesAndMutationsEndCleanly) {
+    const std::filesystem::path seeds = TEXTURE_FUZZ_SEEDS "/png";
+    for (const std::string& problem : seedProblems(seeds)) {
+        EXPECT_EQ(problem, "");
     }
     velkor::test::run_fuzz_seeds(velkorFuzzPNG, seeds, 2000, 5);
+}
+
+// The seeds that must be refused: each gives no texture and a reason, and so do mutations of it.
+TEST(TextureFuzzEntries, RefusedPNGSeedsGiveNoTextureAndMutationsEndCleanly) {
+    const std::filesystem::path seeds = TEXTURE_FUZZ_SEEDS "/png_refused";
+    for (const std::string& problem : seedProblems(seeds)) {
+        EXPECT_NE(problem, "");
+    }
+    velkor::test::run_fuzz_seeds(velkorFuzzPNG, seeds, 500, 6);
 }
 
 TEST(TextureFuzzEntries, APNGWhoseChunkClaimsMoreThanTheFileHoldsIsRefusedUndecoded) {

@@ -5,6 +5,7 @@
 
 #include <cstdlib>
 #include <fstream>
+#include <system_error>
 
 namespace fs = std::filesystem;
 using velkor::mods::KnownIssue;
@@ -57,5 +58,28 @@ TEST(ModPaths, AFileInTheWayRaisesAFileSystemError) {
     std::ofstream(root / "config") << "not a folder";
     velkor::set_config_path(root / "config");
     EXPECT_THROW(velkor::mods::init_mod_paths(), fs::filesystem_error);
+    fs::remove_all(root);
+}
+
+// A mods folder that is a link to itself can neither be made a folder nor be read: preparing the
+// folders leaves it to the scan, which says so once and opens nothing.
+TEST(ModPaths, AModsFolderThatIsALinkLoopIsLeftToTheScan) {
+    const fs::path root = make_temp_dir();
+    const fs::path config = root / "config";
+    fs::create_directories(config);
+    fs::create_symlink("mods", config / "mods");
+    velkor::set_config_path(config);
+    EXPECT_NO_THROW(velkor::mods::init_mod_paths());
+    EXPECT_TRUE(fs::is_directory(config / "mod_config"));
+
+    testing::internal::CaptureStderr();
+    testing::internal::CaptureStdout();
+    velkor::mods::scan_mods();
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "[ERROR] The mods folder \"" + (config / "mods").string() + "\" cannot be read (" +
+                  std::make_error_code(std::errc::too_many_symbolic_link_levels).message() +
+                  "); no mod of it is opened.\n");
+    EXPECT_TRUE(velkor::mods::get_mod_details("").empty());
     fs::remove_all(root);
 }

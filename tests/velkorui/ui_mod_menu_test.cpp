@@ -688,7 +688,8 @@ TEST_F(ui_mod_menu, AToggleThatCannotBeSavedShowsWhy) {
     use_clock(nullptr);
     ASSERT_TRUE(gathered) << "the save thread never gathered the change";
     ASSERT_TRUE(shown) << "no prompt told of the failed save";
-    const std::string text = velkor::mods::mods_config_failure_text(config_.mods_json());
+    const std::string text = "Could not save the mod list to \"" + config_.mods_json().string() + "\": " +
+                             std::make_error_code(std::errc::is_a_directory).message() + ".";
     EXPECT_EQ(printed, "[ERROR] " + text + "\n");
     const velkorui::detail::PromptView view = velkorui::detail::get_prompt_view();
     EXPECT_EQ(view.header, "Could not save the mod list");
@@ -696,6 +697,41 @@ TEST_F(ui_mod_menu, AToggleThatCannotBeSavedShowsWhy) {
     EXPECT_TRUE(view.cancel_shown) << "the prompt has its OK button";
     EXPECT_EQ(view.cancel_label, "OK");
     EXPECT_TRUE(velkor::mods::is_mod_enabled("b")) << "the toggle itself stands";
+}
+
+// A mods folder that cannot be read (here a link to itself) is named on the tab with its reason,
+// with the button that opens it beside the line, in place of an empty list; once it can be read
+// again, a rescan puts the list back.
+TEST_F(ui_mod_menu, AModsFolderThatCannotBeReadIsNamedOnTheTab) {
+    fs::remove_all(config_.mods());
+    fs::create_symlink("mods", config_.mods());
+    testing::internal::CaptureStderr();
+    ModMenu* menu = menu_with({});
+    testing::internal::GetCapturedStderr();
+    const std::string line = "The mods folder \"" + config_.mods().string() + "\" cannot be read (" +
+                             std::make_error_code(std::errc::too_many_symbolic_link_levels).message() +
+                             "); no mod of it is opened.";
+    EXPECT_NE(shown_text(modal(), menu).find(line), std::string::npos) << shown_text(modal(), menu);
+    EXPECT_EQ(display(menu->folder_problem), Display::Flex);
+    EXPECT_EQ(display(menu->empty_message), Display::None);
+    EXPECT_EQ(display(menu->body), Display::None);
+    EXPECT_EQ(shown_text(modal(), menu->folder_problem_label), line);
+    EXPECT_EQ(menu->folder_problem_button->get_parent(), menu->folder_problem) << "the button stands beside the line";
+    const fs::path record = config_.root() / "opened.txt";
+    {
+        FakeOpener opener(config_.root() / "bin", record);
+        press(menu->folder_problem_button);
+        ASSERT_TRUE(velkor::test::eventually([&] { return fs::exists(record); })) << "the opener never ran";
+    }
+    EXPECT_EQ(read_text(record), "1\n" + config_.mods().string() + "\n");
+
+    fs::remove(config_.mods());
+    fs::create_directories(config_.mods());
+    testing::internal::CaptureStdout();
+    menu->refresh_mods(true);
+    testing::internal::GetCapturedStdout();
+    EXPECT_EQ(display(menu->folder_problem), Display::None);
+    EXPECT_EQ(display(menu->empty_message), Display::Flex);
 }
 
 } // namespace

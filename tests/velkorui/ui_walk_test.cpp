@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <docui/context.h>
+#include <docui/controls.h>
 #include <docui/element_document.h>
 
 #include "core/ui_state.h"
@@ -67,13 +68,13 @@ SDL_Event motion(Point p) { return velkorui::test::motion(p.x, p.y); }
 SDL_Event mouse_button(Point p, bool down) { return velkorui::test::mouse_button(p.x, p.y, down); }
 
 /// The centre of an element's border box as last laid out, in the window, transforms applied.
-Point centre_of(const Element* element) {
-    const docui::Element* rml = element->get_rml_element();
+Point centre_of_rml(const docui::Element* rml) {
     const docui::Vector2f at = rml->GetAbsoluteOffset(docui::BoxArea::Border);
     const docui::Vector2f size = rml->GetBox().GetSize(docui::BoxArea::Border);
     const docui::Vector2f centre = rml->GetAccumulatedTransform().Apply({at.x + size.x / 2, at.y + size.y / 2});
     return {static_cast<int>(centre.x), static_cast<int>(centre.y)};
 }
+Point centre_of(const Element* element) { return centre_of_rml(element->get_rml_element()); }
 
 struct Box {
     float left = 0, top = 0, right = 0, bottom = 0;
@@ -618,6 +619,133 @@ TEST_F(ui_walk, AfterTheNoticeTheFocusIsBackOnTheButtonThatOpenedIt) {
             EXPECT_EQ(focused_rml(), button) << way << ": the focus is on " << focused_rml()->GetId();
         }
     }
+}
+
+// "Install Mods" answered with a package that is no zip: once its error is closed, by Return or
+// Escape, the focus is back on "Install Mods", whether a click or Return on it opened the chooser.
+TEST_F(ui_walk, AfterTheInstallErrorTheFocusIsBackOnInstallMods) {
+    VELKOR_TEST_IN_OWN_PROCESS();
+    const fs::path broken = config_.root() / "picked" / "broken.nvm";
+    write_file(broken, "not a zip");
+    std::atomic<int> asked{0};
+    QELD::setFileDialogOverride([broken, &asked](QELD::FileDialogKind) {
+        ++asked;
+        return std::vector<fs::path>{broken};
+    });
+    click(centre_of(launcher_option("Mods")));
+    ModMenu* menu = get_mod_menu();
+    ASSERT_NE(menu, nullptr);
+    docui::Element* button = menu->install_button->get_rml_element();
+    const std::pair<const char*, SDL_Event> answers[] = {{"Return", key(SDL_SCANCODE_RETURN, SDLK_RETURN)},
+                                                         {"Escape", key(SDL_SCANCODE_ESCAPE, SDLK_ESCAPE)}};
+    for (bool by_key : {false, true}) {
+        for (const auto& [name, answer] : answers) {
+            const std::string way = std::string(by_key ? "Return on the button, " : "a click, ") + name;
+            const int round = asked + 1;
+            if (by_key) {
+                for (int i = 0; i < 6 && focused_rml() != button; ++i) press_key(SDL_SCANCODE_DOWN, SDLK_DOWN);
+                ASSERT_EQ(focused_rml(), button) << way;
+                press_key(SDL_SCANCODE_RETURN, SDLK_RETURN);
+            } else {
+                click(centre_of(menu->install_button));
+            }
+            for (int i = 0; i < 60000 && !(asked == round && detail::get_prompt_view().shown); ++i) {
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+                frame();
+            }
+            ASSERT_EQ(detail::get_prompt_view().header, "Error Installing Mods") << way;
+            frame({answer});
+            frame();
+            ASSERT_FALSE(detail::get_prompt_view().shown) << way;
+            EXPECT_TRUE(modal_shown()) << way;
+            ASSERT_NE(focused_rml(), nullptr) << way << ": nothing has the focus";
+            EXPECT_EQ(focused_rml(), button) << way << ": the focus is on " << focused_rml()->GetId();
+        }
+    }
+}
+
+/// The first text field in the tree below the element, or null.
+docui::ElementFormControlInput* text_field_in(docui::Element* e) {
+    if (auto* field = dynamic_cast<docui::ElementFormControlInput*>(e)) return field;
+    for (int i = 0; i < e->GetNumChildren(); ++i) {
+        if (docui::ElementFormControlInput* field = text_field_in(e->GetChild(i))) return field;
+    }
+    return nullptr;
+}
+
+SDL_Event typed(char c) {
+    SDL_Event e{};
+    e.type = SDL_TEXTINPUT;
+    e.text.text[0] = c;
+    return e;
+}
+
+class ui_walk_text_field : public ui_walk {
+protected:
+    /// The configuration of a mod whose one option is the text "Player Name", opened from the Mods
+    /// page; returns its field.
+    docui::ElementFormControlInput* player_name_field() {
+        nlohmann::json manifest = manifest_json("p");
+        manifest["display_name"] = "Player";
+        manifest["config_schema"] = {
+            {"options", {{{"id", "player_name"}, {"name", "Player Name"}, {"type", "String"}, {"default", ""}}}}};
+        write_zip(config_.mods() / "p.nvm", {{"mod.json", manifest.dump()}});
+        velkor::mods::scan_mods();
+        click(centre_of(launcher_option("Mods")));
+        ModMenu* menu = get_mod_menu();
+        if (menu == nullptr) return nullptr;
+        click(centre_of(menu->details_panel->configure_button));
+        return text_field_in(get_mod_config_modal()->get_body()->get_rml_element());
+    }
+    /// Each letter as the window reports it: the key, then the text it types.
+    void type(const std::string& letters) {
+        for (char c : letters) {
+            const auto scancode = static_cast<SDL_Scancode>(SDL_SCANCODE_A + (c - 'a'));
+            frame({key(scancode, SDLK_a + (c - 'a')), typed(c)});
+        }
+        frame();
+    }
+};
+
+// "ab" typed after a click on the field, the pointer moved away below the modal, then "cd": the
+// field still has the keyboard and holds all four letters.
+TEST_F(ui_walk_text_field, APointerLeavingTheModalKeepsTheKeysInTheField) {
+    VELKOR_TEST_IN_OWN_PROCESS();
+    docui::ElementFormControlInput* field = player_name_field();
+    ASSERT_NE(field, nullptr) << "no text field in the configuration";
+    const Point on_field = centre_of_rml(field);
+    click(on_field);
+    ASSERT_EQ(focused_rml(), field);
+    type("ab");
+    const Point below = {on_field.x, static_cast<int>(framebuffer_.height) - 8};
+    for (int y = on_field.y; y <= below.y; y += 40) frame({motion({on_field.x, y})});
+    frame({motion(below)});
+    frame();
+    EXPECT_EQ(focused_rml(), field) << "the pointer took the field's focus";
+    type("cd");
+    EXPECT_EQ(field->GetValue(), "abcd");
+    EXPECT_EQ(focused_rml(), field) << "the focus is on " << (focused_rml() ? focused_rml()->GetId() : "nothing");
+}
+
+// With the focus ring shown elsewhere by a key and the pointer resting on the field, a click on it,
+// with no motion before, starts editing.
+TEST_F(ui_walk_text_field, AClickWithoutMotionWhileTheFocusRingShowsStartsEditing) {
+    VELKOR_TEST_IN_OWN_PROCESS();
+    docui::ElementFormControlInput* field = player_name_field();
+    ASSERT_NE(field, nullptr) << "no text field in the configuration";
+    const Point on_field = centre_of_rml(field);
+    frame({motion(on_field)});
+    frame();
+    // The configuration opens with Back focused; a key that moves nothing shows its ring.
+    press_key(SDL_SCANCODE_LSHIFT, SDLK_LSHIFT);
+    ASSERT_FALSE(is_mouse_active()) << "the key did not bring the focus ring";
+    ASSERT_NE(focused_rml(), nullptr);
+    ASSERT_NE(focused_rml(), field);
+    frame({mouse_button(on_field, true), mouse_button(on_field, false)});
+    frame();
+    EXPECT_EQ(focused_rml(), field) << "the focus is on " << (focused_rml() ? focused_rml()->GetId() : "nothing");
+    type("ef");
+    EXPECT_EQ(field->GetValue(), "ef");
 }
 
 TEST_F(ui_walk, EscapeAtTheUnappliedChangesQuestionStaysWithTheChangeAndReturnAnswersAtOnce) {

@@ -61,7 +61,11 @@ protected:
             shared.configuration = config;
             shared.configurationChanged = true;
         }
-        queue->setup(rig->setup(presentQueue.get(), &shared));
+        WorkloadQueueSetup setup = rig->setup(presentQueue.get(), &shared);
+        // The software driver is a device of CPU type, where the idle thread sends nothing unless
+        // asked: asked here, so that the validation layer sees the dispatch beside the frames.
+        if (idleWork) setup.idleDispatches = true;
+        queue->setup(setup);
     }
 
     /// Hands over one workload of a 320 x 240 pair, filled with `fill` (RGBA8) when not 0, and

@@ -7,6 +7,7 @@
 #include <cstring>
 #include <functional>
 #include <mutex>
+#include <optional>
 #include <future>
 #include <thread>
 
@@ -61,9 +62,10 @@ protected:
         presentQueue->setup(context);
     }
 
-    void startWorkloadQueue(uint32_t samples = 1) {
+    void startWorkloadQueue(uint32_t samples = 1, std::optional<bool> idleDispatches = std::nullopt) {
         WorkloadQueueSetup setup = rig->setup(presentQueue.get(), &shared);
         setup.multisampling.sampleCount = samples;
+        setup.idleDispatches = idleDispatches;
         setup.clock = [this] { return clockNs.load(); };
         queue->setup(setup);
     }
@@ -756,6 +758,52 @@ TEST_F(WorkloadQueueTest, IdleThreadDispatchesOnlyWhileActiveAndTheGpuIsFree) {
     std::this_thread::sleep_for(30ms);
     EXPECT_LE(device.log.count("dispatch"), stopped + 1);
 }
+
+// The idle work on, by the type of device the render interface reports: a device of CPU type has no
+// clocks to hold up and gets no dispatch unless the setup asks for it; every other type does.
+struct IdleDeviceCase {
+    vlarn::RenderDeviceType type;
+    std::optional<bool> asked; // the setup's choice
+    bool dispatches;
+};
+
+void PrintTo(const IdleDeviceCase& c, std::ostream* out) {
+    *out << "device type " << int(c.type) << (c.asked ? (*c.asked ? ", asked" : ", refused") : "")
+         << (c.dispatches ? ", dispatches" : ", no dispatch");
+}
+
+class IdleDeviceTypeTest : public WorkloadQueueTest, public ::testing::WithParamInterface<IdleDeviceCase> {};
+
+TEST_P(IdleDeviceTypeTest, IdleThreadDispatchesOnEveryDeviceButOneOfCpuType) {
+    device.description.type = GetParam().type;
+    rig->shaderLibrary.idlePipeline = std::make_unique<FakePipeline>();
+    configure(UserConfiguration(), true);
+    startPresentQueue();
+    startWorkloadQueue(1, GetParam().asked);
+    submit(1, 0);
+    queue->waitForProcessedWorkload(1);
+    queue->waitForIdle();
+    if (GetParam().dispatches) {
+        EXPECT_TRUE(velkor::test::eventually([&] { return device.log.count("dispatch") >= 3; })) << "no third dispatch";
+    } else {
+        std::this_thread::sleep_for(50ms);
+        EXPECT_EQ(device.log.count("dispatch"), 0u);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(DeviceTypes, IdleDeviceTypeTest,
+                         ::testing::Values(IdleDeviceCase{vlarn::RenderDeviceType::CPU, std::nullopt, false},
+                                           IdleDeviceCase{vlarn::RenderDeviceType::DISCRETE, std::nullopt, true},
+                                           IdleDeviceCase{vlarn::RenderDeviceType::INTEGRATED, std::nullopt, true},
+                                           IdleDeviceCase{vlarn::RenderDeviceType::CPU, true, true},
+                                           IdleDeviceCase{vlarn::RenderDeviceType::DISCRETE, false, false}),
+                         [](const ::testing::TestParamInfo<IdleDeviceCase>& info) {
+                             const char* type = info.param.type == vlarn::RenderDeviceType::CPU        ? "Cpu"
+                                                : info.param.type == vlarn::RenderDeviceType::DISCRETE ? "Discrete"
+                                                                                                       : "Integrated";
+                             const char* asked = !info.param.asked ? "" : *info.param.asked ? "Asked" : "Refused";
+                             return std::string(type) + asked;
+                         });
 
 } // namespace
 } // namespace QELD::test

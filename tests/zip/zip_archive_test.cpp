@@ -124,7 +124,8 @@ TEST(ZipArchive, DamagedEntriesAreAbsentOrFail) {
         ZipError leftOutError = ZipError::None;
     };
     const std::vector<Case> cases = {
-        {"unsupported method", {.name = "x", .data = data, .method = 12}, true, ZipError::UnsupportedMethod},
+        {"unsupported method", {.name = "x", .data = data, .method = 12}, false, ZipError::NotFound,
+         Reason::UnsupportedMethod, ZipError::UnsupportedMethod},
         {"bad local signature", {.name = "x", .data = data, .localSignature = 0x04034b51}, true, ZipError::BadLocalHeader},
         {"truncated zstd frame", {.name = "x", .data = data, .method = 93, .rawPayload = truncatedZstd}, true,
          ZipError::DecompressFailed},
@@ -179,6 +180,7 @@ TEST(ZipArchive, DamagedEntriesAreAbsentOrFail) {
             EXPECT_EQ(leftOut->uncompressedSize,
                       tooLarge ? uint64_t(1) << 40 : c.entry.declaredUncompressedSize.value_or(data.size()));
             EXPECT_EQ(leftOut->cap, tooLarge ? ZipOpenOptions().maxEntrySize : 0);
+            EXPECT_EQ(leftOut->method, c.entry.method);
         }
     }
 }
@@ -189,6 +191,7 @@ TEST(ZipArchive, LeftOutEntriesAreDescribed) {
     const ZipLeftOut encrypted{"c.json", ZipLeftOut::Reason::Encrypted, 10, ZipError::Encrypted};
     const ZipLeftOut unsafe{"../d", ZipLeftOut::Reason::UnsafeName, 10, ZipError::None};
     const ZipLeftOut large{"e.png", ZipLeftOut::Reason::TooLarge, 10000000000, ZipError::None, 1073741824};
+    const ZipLeftOut lzma{"f.png", ZipLeftOut::Reason::UnsupportedMethod, 10, ZipError::UnsupportedMethod, 0, 14};
     EXPECT_EQ(describeLeftOut(damaged, "/p/pack.qdz"),
               "a/b.png in archive /p/pack.qdz is damaged (entry data lies outside the archive)");
     EXPECT_EQ(describeLeftOut(encrypted, "/p/pack.qdz"), "c.json in archive /p/pack.qdz is encrypted");
@@ -196,6 +199,7 @@ TEST(ZipArchive, LeftOutEntriesAreDescribed) {
     EXPECT_EQ(describeLeftOut(large, "/p/pack.qdz"),
               "e.png in archive /p/pack.qdz is 10000000000 bytes, more than the 1073741824 a member of an archive may "
               "hold");
+    EXPECT_EQ(describeLeftOut(lzma, "/p/pack.qdz"), "f.png in archive /p/pack.qdz uses an unsupported compression method (14)");
 }
 
 // Every read compares the data with its recorded checksum, whole or streamed; the good twin of
@@ -336,17 +340,54 @@ TEST(ZipArchive, TheEndRecordThatHoldsUpIsTaken) {
     }
 }
 
-TEST(ZipArchive, DuplicateNamesKeepTheLaterAndBackslashesBecomeSlashes) {
-    const auto bytes = writeTestZip({{.name = "dir\\a.dds", .data = bytesOf("first")},
-                                     {.name = "b", .data = bytesOf("b")},
-                                     {.name = "dir/a.dds", .data = bytesOf("second"), .method = 8}});
-    auto archive = openBytes(bytes);
-    ASSERT_NE(archive, nullptr);
-    ASSERT_EQ(archive->entries().size(), 2u);
-    EXPECT_EQ(archive->entries()[0].name, "dir/a.dds");
-    EXPECT_EQ(archive->find("dir\\a.dds"), nullptr);
-    ZipError error;
-    EXPECT_EQ(readEntry(*archive, "dir/a.dds", &error), bytesOf("second"));
+// One name that stands for two file entries refuses the archive, naming it: which of the two a
+// lookup means cannot be told. Names are the same as the index compares them, byte for byte after
+// "\" became "/": names that differ in letter case or by a leading "./" are two names, and a
+// directory entry or a name that leads out of the archive (never looked up) names no file.
+TEST(ZipArchive, AnArchiveWithARepeatedNameIsRefusedNamingIt) {
+    const auto entry = [](const char* name, uint16_t flags = 0) {
+        return TestZipEntry{.name = name, .data = bytesOf(name), .flags = flags};
+    };
+    struct Case {
+        const char* what;
+        std::vector<TestZipEntry> entries;
+        std::string repeated; // empty: the archive opens
+        std::string found = {};
+    };
+    const std::vector<Case> cases = {
+        {"one name twice", {entry("mod.json"), entry("b"), entry("mod.json")}, "mod.json"},
+        {"a backslash and a slash", {entry("dir\\a.dds"), entry("dir/a.dds")}, "dir/a.dds"},
+        {"a twin the index leaves out", {entry("x", 1), entry("x")}, "x"},
+        {"a name that leads out, twice", {entry("../x"), entry("../x"), entry("y")}, "", "y"},
+        {"letter case", {entry("a.png"), entry("A.png")}, "", "A.png"},
+        {"a leading ./", {entry("./a.png"), entry("a.png")}, "", "a.png"},
+        {"a directory twice", {entry("d/"), entry("d/"), entry("d/a")}, "", "d/a"},
+        {"a backslash alone", {entry("dir\\a.dds")}, "", "dir/a.dds"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        ZipError error = ZipError::None;
+        std::string reason;
+        const auto bytes = writeTestZip(c.entries);
+        auto archive = ZipArchive::fromMemory(bytes.data(), bytes.size(), &error, {}, &reason);
+        if (!c.repeated.empty()) {
+            EXPECT_EQ(archive, nullptr);
+            EXPECT_EQ(error, ZipError::RepeatedName);
+            EXPECT_EQ(reason, "the archive has two members named " + c.repeated);
+            continue;
+        }
+        ASSERT_NE(archive, nullptr) << reason;
+        EXPECT_NE(archive->find(c.found), nullptr);
+        EXPECT_EQ(archive->find(c.found)->name, c.found);
+    }
+    // An archive on disk says the same, and its error's text is the code's.
+    TempDir dir;
+    writeFile(dir.path() / "twice.zip", writeTestZip(cases[0].entries));
+    ZipError error = ZipError::None;
+    std::string reason;
+    EXPECT_EQ(ZipArchive::open(dir.path() / "twice.zip", &error, {}, nullptr, &reason), nullptr);
+    EXPECT_EQ(reason, "the archive has two members named mod.json");
+    EXPECT_STREQ(zipErrorText(error), "two members have the same name");
 }
 
 TEST(ZipArchive, DestinationMustHoldTheWholeEntry) {

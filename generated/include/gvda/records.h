@@ -5,9 +5,9 @@
 #include <type_traits>
 
 // Game-memory records and globals that game functions of many groups share, each named
-// once. Other names the game code's descriptions use are given in the comments. Where
-// descriptions give one field different widths or signs, both accessors are offered and
-// each function uses what its own description says.
+// once. Other names the game code uses for one are given in its comment. Where functions
+// read one field with different widths or signs, both accessors are offered and each
+// function uses the one it reads with.
 //
 // `global::` holds addresses; a namespace per record holds its fields as `Field`s, and a
 // record at a fixed place gives it as `address`, so an address inside it is named by a
@@ -101,8 +101,8 @@ constexpr uint32_t startup_block_pool = 0x8033B494;
 constexpr uint32_t entry_bss_start = 0x8033A580;
 constexpr uint32_t entry_bss_last = 0x8036745F;
 
-// Data that the game code of many groups names, by address. Other names of the
-// descriptions, and readings of different width or sign, follow an entry.
+// Data that the game code of many groups names, by address. Other names of an entry,
+// and readings of different width or sign, follow it.
 constexpr uint32_t boot_word_written_runtime = 0x80000300;
 constexpr uint32_t data_80000400 = 0x80000400;
 constexpr uint32_t data_8005c000 = 0x8005C000;

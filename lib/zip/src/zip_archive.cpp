@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <climits>
 #include <cstring>
+#include <unordered_set>
 
 #include <zlib.h>
 #include <zstd.h>
@@ -255,6 +256,7 @@ const char* zipErrorText(ZipError error) {
         "the entry data does not match its checksum",
         "the entry is encrypted",
         "the entry's extra field is malformed",
+        "two members have the same name",
     };
     static_assert(std::size(kTexts) == size_t(ZipError::Count));
     const auto index = size_t(error);
@@ -268,6 +270,8 @@ std::string describeLeftOut(const ZipLeftOut& entry, std::string_view archive) {
     case ZipLeftOut::Reason::Encrypted: return where + " is encrypted";
     case ZipLeftOut::Reason::TooLarge: return too_large_text(where, entry.uncompressedSize, entry.cap, "member of an archive");
     case ZipLeftOut::Reason::UnsafeName: return where + " has a name that leads out of the archive";
+    case ZipLeftOut::Reason::UnsupportedMethod:
+        return where + " uses an unsupported compression method (" + std::to_string(entry.method) + ")";
     }
     return where + " is left out";
 }
@@ -312,36 +316,52 @@ bool isSafeRelativeName(std::string_view name) {
     return true;
 }
 
-std::unique_ptr<ZipArchive> ZipArchive::open(const std::filesystem::path& path, ZipError* error,
-                                             const ZipOpenOptions& options, std::error_code* systemError) {
-    std::unique_ptr<ZipArchive> archive(new ZipArchive());
-    if (!archive->mapped_.open(path)) {
-        const std::error_code& why = archive->mapped_.error();
-        if (error != nullptr) {
-            *error = why ? ZipError::OpenFailed : ZipError::NotAZip;
-        }
-        if (systemError != nullptr) {
-            *systemError = why;
-        }
-        return nullptr;
+std::string ZipArchive::failureText(ZipError error, const std::error_code& systemError) const {
+    if (error == ZipError::OpenFailed) {
+        return systemError.message();
     }
-    archive->data_ = archive->mapped_.data();
-    archive->size_ = uint64_t(archive->mapped_.size());
-    const ZipError result = archive->index(options);
+    if (error == ZipError::RepeatedName) {
+        return "the archive has two members named " + repeatedName_;
+    }
+    return zipErrorText(error);
+}
+
+std::unique_ptr<ZipArchive> ZipArchive::open(const std::filesystem::path& path, ZipError* error,
+                                             const ZipOpenOptions& options, std::error_code* systemError,
+                                             std::string* reason) {
+    std::unique_ptr<ZipArchive> archive(new ZipArchive());
+    ZipError result = ZipError::None;
+    const std::error_code& why = archive->mapped_.error();
+    if (!archive->mapped_.open(path)) {
+        result = why ? ZipError::OpenFailed : ZipError::NotAZip;
+    } else {
+        archive->data_ = archive->mapped_.data();
+        archive->size_ = uint64_t(archive->mapped_.size());
+        result = archive->index(options);
+    }
     if (error != nullptr) {
         *error = result;
+    }
+    if (systemError != nullptr) {
+        *systemError = why;
+    }
+    if (reason != nullptr && result != ZipError::None) {
+        *reason = archive->failureText(result, why);
     }
     return result == ZipError::None ? std::move(archive) : nullptr;
 }
 
 std::unique_ptr<ZipArchive> ZipArchive::fromMemory(const uint8_t* data, size_t size, ZipError* error,
-                                                   const ZipOpenOptions& options) {
+                                                   const ZipOpenOptions& options, std::string* reason) {
     std::unique_ptr<ZipArchive> archive(new ZipArchive());
     archive->data_ = data;
     archive->size_ = data != nullptr ? size : 0;
     const ZipError result = archive->index(options);
     if (error != nullptr) {
         *error = result;
+    }
+    if (reason != nullptr && result != ZipError::None) {
+        *reason = archive->failureText(result, {});
     }
     return result == ZipError::None ? std::move(archive) : nullptr;
 }
@@ -387,18 +407,22 @@ std::vector<ZipArchive::EndRecord> ZipArchive::findEndRecords(const uint8_t* dat
 ZipError ZipArchive::index(const ZipOpenOptions& options) {
     const std::vector<EndRecord> candidates = findEndRecords(data_, size_);
     ZipError first = ZipError::NotAZip;
+    std::string firstRepeated;
     for (size_t i = 0; i < std::min(candidates.size(), kMaxEndRecordCandidates); i++) {
         const ZipError error = indexDirectory(candidates[i], options);
         if (error == ZipError::None) {
+            repeatedName_.clear();
             return error;
         }
         if (i == 0) {
             first = error;
+            firstRepeated = repeatedName_;
         }
         entries_.clear();
         leftOut_.clear();
         byName_.clear();
     }
+    repeatedName_ = std::move(firstRepeated);
     return first;
 }
 
@@ -410,6 +434,9 @@ ZipError ZipArchive::indexDirectory(const EndRecord& end, const ZipOpenOptions& 
     const auto expected = size_t(std::min<uint64_t>(end.entryCount, end.directorySize / kCentralHeaderSize));
     entries_.reserve(expected);
     byName_.reserve(expected);
+    // The names of the file entries left out that a lookup still finds (`findLeftOut`), which a
+    // later entry must not repeat either.
+    std::unordered_set<std::string, NameHash, std::equal_to<>> leftOutNames;
     uint64_t pos = end.directoryOffset;
     for (uint64_t i = 0; i < end.entryCount; i++) {
         if (!inRange(pos, kCentralHeaderSize, directoryEnd) || u32(data_ + pos) != kCentralSignature) {
@@ -442,6 +469,7 @@ ZipError ZipArchive::indexDirectory(const EndRecord& end, const ZipOpenOptions& 
 
         ZipLeftOut::Reason reason = ZipLeftOut::Reason::Damaged;
         ZipError problem = ZipError::None;
+        bool indexed = false;
         if ((flags & 0x1) != 0) {
             reason = ZipLeftOut::Reason::Encrypted;
             problem = ZipError::Encrypted;
@@ -456,17 +484,28 @@ ZipError ZipArchive::indexDirectory(const EndRecord& end, const ZipOpenOptions& 
             reason = ZipLeftOut::Reason::UnsafeName;
         } else if (entry.uncompressedSize > options.maxEntrySize) {
             reason = ZipLeftOut::Reason::TooLarge;
+        } else if (!entry.supported()) {
+            reason = ZipLeftOut::Reason::UnsupportedMethod;
+            problem = ZipError::UnsupportedMethod;
         } else {
-            auto [it, inserted] = byName_.try_emplace(entry.name, entries_.size());
-            if (inserted) {
-                entries_.push_back(std::move(entry));
-            } else {
-                entries_[it->second] = std::move(entry);
-            }
+            indexed = true;
+        }
+        // A name that leads out is never looked up, so it stands for no file, once or twice.
+        const bool lookedUp = indexed || reason != ZipLeftOut::Reason::UnsafeName;
+        if (lookedUp && (byName_.contains(entry.name) || leftOutNames.contains(entry.name))) {
+            repeatedName_ = std::move(entry.name);
+            return ZipError::RepeatedName;
+        }
+        if (indexed) {
+            byName_.emplace(entry.name, entries_.size());
+            entries_.push_back(std::move(entry));
             continue;
         }
+        if (lookedUp) {
+            leftOutNames.insert(entry.name);
+        }
         leftOut_.push_back({std::move(entry.name), reason, entry.uncompressedSize, problem,
-                            reason == ZipLeftOut::Reason::TooLarge ? options.maxEntrySize : 0});
+                            reason == ZipLeftOut::Reason::TooLarge ? options.maxEntrySize : 0, entry.method});
     }
     // The count covers the whole directory: what follows the last header is its end, or the
     // signature record that may close it.

@@ -317,7 +317,7 @@ std::string unreadableReason(const std::filesystem::path& path) {
     std::string text;
     std::string error;
     UserConfiguration ignored;
-    if (!velkor::read_text_file(path, UINT64_MAX, "renderer configuration", text, error) ||
+    if (!velkor::read_text_file(path, kMaxUserConfigurationSize, "renderer configuration", text, error) ||
         !parseUserConfiguration(text, ignored, error)) {
         return error;
     }
@@ -357,23 +357,31 @@ UserConfigurationFileState loadUserConfigurationFile(const std::filesystem::path
     if (path.empty()) {
         return UserConfigurationFileState::Missing;
     }
-    std::ifstream stream = velkor::open_input_file_with_backup(path);
-    if (!stream.is_open()) {
+    // Anything in the file's place, a link or a FIFO too, is the file; its backup is read only
+    // when it is gone. A status that cannot be had counts as there, and the read says why.
+    const auto present = [](const std::filesystem::path& at) {
         std::error_code error;
-        const bool anyExists = std::filesystem::exists(path, error) ||
-                               std::filesystem::exists(velkor::path_with_suffix(path, ".bak"), error);
-        if (!anyExists) {
+        return std::filesystem::symlink_status(at, error).type() != std::filesystem::file_type::not_found;
+    };
+    std::filesystem::path source = path;
+    if (!present(source)) {
+        source = velkor::path_with_suffix(path, ".bak");
+        if (!present(source)) {
             return UserConfigurationFileState::Missing;
         }
-        fprintf(stderr, "QELD: unable to open the configuration \"%s\"; running on the defaults.\n",
-                path.string().c_str());
-        return UserConfigurationFileState::Invalid;
     }
-    const bool read = readUserConfiguration(out, stream);
+    // Read as the settings files are: a regular file of at most the cap, judged on its size
+    // before a byte is read, never waiting on a writer.
+    std::string text;
+    std::string error;
+    const bool read = velkor::read_text_file(source, kMaxUserConfigurationSize, "renderer configuration", text, error) &&
+                      parseUserConfiguration(text, out, error);
     out.validate();
     if (!read) {
-        fprintf(stderr, "QELD: the configuration \"%s\" is kept as it is; running on the defaults.\n",
-                path.string().c_str());
+        fprintf(stderr, "QELD: the configuration \"%s\" is kept as it is and the renderer runs on its defaults: %s.\n",
+                source.string().c_str(), error.c_str());
+        out = UserConfiguration();
+        out.validate();
         return UserConfigurationFileState::Invalid;
     }
     return UserConfigurationFileState::Loaded;

@@ -172,7 +172,8 @@ std::string loadPackImage(FileSystem& fileSystem, const std::string& path, std::
             return problem;
         }
         if (size > needed) {
-            return "it declares " + std::to_string(size) + " bytes, more than " + what + " needs";
+            return std::string(fileSystem.sizesAreOnDisk() ? "it is " : "it declares ") + std::to_string(size) +
+                   " bytes, more than " + what + " needs";
         }
         bytes.resize(size_t(size));
         if (fileSystem.load(path, bytes.data(), size, &problem)) {
@@ -414,14 +415,8 @@ FileSystemZip::FileSystemZip() : endIterator_(std::make_shared<ZipIterator>(name
 std::unique_ptr<FileSystemZip> FileSystemZip::create(const fs::path& archivePath, const std::string& basePath,
                                                      std::string* problem) {
     std::unique_ptr<FileSystemZip> fileSystem(new FileSystemZip());
-    velkor::zip::ZipError error = velkor::zip::ZipError::None;
-    std::error_code systemError;
-    fileSystem->archive_ = velkor::zip::ZipArchive::open(archivePath, &error, {}, &systemError);
+    fileSystem->archive_ = velkor::zip::ZipArchive::open(archivePath, nullptr, {}, nullptr, problem);
     if (fileSystem->archive_ == nullptr) {
-        if (problem != nullptr) {
-            *problem = error == velkor::zip::ZipError::OpenFailed ? systemError.message()
-                                                                  : std::string(velkor::zip::zipErrorText(error));
-        }
         return nullptr;
     }
     fileSystem->archivePath_ = archivePath.string();

@@ -56,16 +56,18 @@ void loadDatabase(ReplacementPack& pack, uint32_t layerIndex,
     if (!pack.fileSystem->exists(kDatabaseFilename)) {
         return;
     }
+    // Every line names the database: the folder's file, or the member and its archive.
+    const std::string file = pack.fileSystem->describe(kDatabaseFilename);
     std::string problem;
     if (!pack.fileSystem->loadAll(kDatabaseFilename, bytes, &problem)) {
-        fprintf(stderr, "Failed to read %s: %s.\n", kDatabaseFilename, problem.c_str());
+        fprintf(stderr, "Failed to read %s: %s.\n", file.c_str(), problem.c_str());
         pack.databaseFailed = true;
         return;
     }
     try {
         pack.database.emplace(ReplacementDatabase::parse(bytes.data(), bytes.size()));
     } catch (const ReplacementDatabaseError& e) {
-        fprintf(stderr, "%s: %s\n", kDatabaseFilename, e.what());
+        fprintf(stderr, "%s: %s\n", file.c_str(), e.what());
         pack.databaseFailed = true;
         pack.database.reset();
         return;
@@ -73,7 +75,7 @@ void loadDatabase(ReplacementPack& pack, uint32_t layerIndex,
         if (dynamic_cast<const fs::filesystem_error*>(&e) != nullptr) {
             throw;
         }
-        fprintf(stderr, "JSON parsing error: %s\n", e.what());
+        fprintf(stderr, "%s: JSON parsing error: %s\n", file.c_str(), e.what());
         pack.databaseFailed = true;
         pack.database.reset();
         return;

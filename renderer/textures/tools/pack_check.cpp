@@ -2,7 +2,8 @@
 // hash and low-mip record, and checks every image as the loader does (read as the loader reads
 // it, header first; a PNG's chunks, their CRC and its size, or a DDS file's upload plan; with
 // --decode a PNG is decoded too). Exits 1 when anything failed, naming each archive member left
-// out (damaged, encrypted, too large, or named to lead out of the archive) and each refused image.
+// out (damaged, encrypted, too large, in a compression method the reader lacks, or named to lead
+// out of the archive) and each refused image.
 #include <qeld/textures/dds.h>
 #include <qeld/textures/png.h>
 #include <qeld/textures/replacement_pack.h>

@@ -1169,10 +1169,15 @@ RenderTarget* WorkloadQueue::readbackTarget(size_t index, uint32_t usage) {
 void WorkloadQueue::idleThreadLoop() {
     setCurrentThreadName("QELD Idle");
     vlarn::RenderWorker* worker = setup_.worker;
+    // The dispatch keeps a graphics device's clocks up between frames. A device of CPU type has no
+    // clocks to hold up, and each dispatch there wakes the worker threads of its driver: unless the
+    // setup asks for the dispatch, the thread there only waits for the queue to stop.
+    const bool dispatches =
+        setup_.idleDispatches.value_or(setup_.device->getDescription().type != vlarn::RenderDeviceType::CPU);
     while (running_) {
         {
             std::unique_lock lock(idleMutex_);
-            idleCondition_.wait(lock, [&] { return idleWorkActive_ || !running_; });
+            idleCondition_.wait(lock, [&] { return (dispatches && idleWorkActive_) || !running_; });
         }
         if (!running_) break;
         const ShaderLibrary* library = setup_.shaderLibrary;

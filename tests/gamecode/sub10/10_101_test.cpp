@@ -127,7 +127,7 @@ TEST(Group10_101, TwoPatchSectionsWithTheirFunctionCounts) {
 }
 
 TEST(Group10_101, EveryReplacementIsReachedFromItsGameAddress) {
-    // The game's own MIPS sizes that the descriptions give for some replaced functions.
+    // The game's own MIPS sizes of some replaced functions (the manifest's size column).
     const std::map<uint32_t, uint32_t> game_sizes = {
         {0x802CB894, 388}, {0x8027B1A0, 444}, {0x802CCDC8, 1056}, {0x802DB3B8, 224}, {0x802DB6E8, 120},
         {0x8016FE70, 396}, {0x80247284, 324}, {0x802473C8, 240},  {0x802474B8, 360}, {0x8024784C, 368},

@@ -32,8 +32,8 @@ TEST(Group10_105, FrameEndWaitsSwapsAndAdvancesInOrder) {
         uint32_t lag_reduced;
         uint32_t shown;
     };
-    // Index A = 2, B = 1 at the start; the request block step moves B to 0, which the
-    // swap must not see.
+    // Index A = 2, B = 1 at the start; the request block step moves A to 1 and B to 0,
+    // which the swap must not see and the advance must start from.
     for (const Case c : {Case{1, 0x80100000}, Case{0, 0x80200000}}) {
         Harness h;
         h.rdram.write_words(framebuffers, {0x00000000, 0x00100000, 0x00200000});
@@ -42,7 +42,10 @@ TEST(Group10_105, FrameEndWaitsSwapsAndAdvancesInOrder) {
         h.rdram.write_words(after_task_callback, {0x80301234});
         h.rdram.write_words(graphics_pool, {0x80207D00});
         SymbolFake lag(patch::symbol::input_lag_reduced, SymbolFake::returns(c.lag_reduced));
-        Fake<fn::func_80802140> requests([](uint8_t* rdram, velkor_context*) { sh(rdram, index_b, 0); });
+        Fake<fn::func_80802140> requests([](uint8_t* rdram, velkor_context*) {
+            sh(rdram, index_a, 1);
+            sh(rdram, index_b, 0);
+        });
         Fake<fn::func_8027E3E0> profiler;
         Fake<fn::osRecvMesg_velkor> receive;
         Fake<fn::func_80246C10> submit;
@@ -70,7 +73,7 @@ TEST(Group10_105, FrameEndWaitsSwapsAndAdvancesInOrder) {
         EXPECT_EQ(log[10].a[0], 0x8033B010u);
 
         EXPECT_EQ(h.rdram.word(after_task_callback), 0u);
-        EXPECT_EQ(h.rdram.half(index_a), 0u);     // 2 + 1 wraps 3 to 0
+        EXPECT_EQ(h.rdram.half(index_a), 2u);     // 1 + 1: the value in memory, not the 2 kept for the swap
         EXPECT_EQ(h.rdram.half(index_b), 1u);     // from the value in memory at this point
         EXPECT_EQ(h.rdram.word(frame_counter), 42u);
     }

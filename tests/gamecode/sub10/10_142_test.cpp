@@ -57,6 +57,15 @@ TEST(Group10_142, RideExitsByInputHealthAndTheObject) {
                    1, {"80277FA8(0x13,0x13000200)", "state(R,0x100343,0)"}},
                   {"pushing hard, high enough",
                    [&](Scene& s) { ride(50.5f, 0.0f)(s); }, 1, {"80277FA8(0x13,0x13000200)", "state(R,0x100344,0)"}},
+                  // The limit is taken in single: 200 - 100 - 0.4f rounds to 99.5999985, which 99.6f
+                  // reaches; in double it would be 99.6, above 99.6f.
+                  {"pushing hard, at the single limit",
+                   [&](Scene& s) {
+                       ride(50.5f, 0.0f)(s);
+                       s.flt(O + 0x1FC, 200.0f);
+                       s.flt(M + 0x110, 99.6f);
+                   },
+                   1, {"80277FA8(0x13,0x13000200)", "state(R,0x100344,0)"}},
                   {"pushing hard on the special object",
                    [&](Scene& s) {
                        ride(50.5f, 0.0f)(s);

@@ -252,7 +252,7 @@ TEST(Group11_105, PagesFiveAndSixChooseTheirMessagesBySubState) {
         {func_80175404, 6, 0, 20, 2, 0, 2, true},   {func_80175404, 6, 0, 0, 0, 200, 2, false},
         {func_80175404, 6, 1, 0, 3, 200, 1, false}, {func_80175404, 6, 2, 20, 3, 0, 3, true},
         {func_80175404, 6, 2, 0, 3, 200, 0, false},
-        // The timer at 20 arms only with the message the text names.
+        // The timer at 20 arms only with its own message.
         {func_80174804, 5, 1, 20, 1, 0, 1, false}, {func_80175404, 6, 0, 20, 0, 0, 0, false},
         {func_80175404, 6, 2, 5, 3, 0, 3, false},   {func_80174804, 5, 0, 20, 0, 0, 0, false},
         // Only at 20 exactly.

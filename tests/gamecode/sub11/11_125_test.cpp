@@ -297,7 +297,7 @@ TEST(Group11_125, TheDragResetClearsItsWordsAndCounters) {
 
 namespace {
 
-// func_801949C0 as its text gives it, with the angle divisor taken as degrees to radians:
+// func_801949C0, with the angle divisor taken as degrees to radians:
 // p' = p c - q s, q' = p s + q c in double, both computed before either is written.
 std::pair<float, float> turned(float angle, float p, float q) {
     const double a = static_cast<float>(static_cast<double>(angle) / 57.29577951308232);

@@ -259,7 +259,7 @@ TEST(Group11_144, TheFramesSumsAreAveragedAndApplied) {
 TEST(Group11_144, TheAppliedSumsReachTheVelocitiesBeforeTheyAreIntegrated) {
     Harness h;
     // The two impulse routines change the current body's velocity +0x74 and angular
-    // velocity +0x80 (the torque clamped to 5.0), as their texts say.
+    // velocity +0x80 (the torque clamped to 5.0).
     auto add_to = [](uint32_t field, float limit) {
         return [field, limit](uint8_t* rdram, velkor_context* ctx) {
             const uint32_t to = gpr(ctx, reg::a0) + field, by = gpr(ctx, reg::a2);

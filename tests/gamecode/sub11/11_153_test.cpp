@@ -49,8 +49,8 @@ void integer_field(uint8_t* rdram, velkor_context* ctx) {
     returns(ctx, s.empty() ? 0 : 1);
 }
 
-// The archive with its real readers, the services of the other stretches as their texts
-// give them, and recording object makers.
+// The archive with its real readers, the services of the other stretches as their callers
+// use them, and recording object makers.
 struct Reader {
     Harness h;
     FatalTrap trap;

@@ -514,7 +514,7 @@ TEST(Group11_161, SmallSettersAndReports) {
               (std::vector<Logged>{{fn::func_8019B53C, {0x801B91A4}}, {fn::func_8018C86C, {}}}));
 }
 
-// The engine command's start-up, as the main segment's description gives it: the pool
+// The engine command's start-up, as the main segment runs it: the pool
 // block becomes the heap and the two further regions go to the block allocator, whose
 // records come from that heap.
 TEST(Group11_161, TheEngineStartUpSequenceLaysOutHeapAndRegions) {

@@ -329,6 +329,10 @@ TEST(Group11_174, TheGraphicsSetUpInItsOrder) {
     EXPECT_EQ(make_view.calls().at(0).a[1], 0x19008u);
     EXPECT_EQ(make_view.calls().at(0).stack[1], 320u);
     EXPECT_EQ(make_view.calls().at(0).stack[2], 240u);
+    EXPECT_EQ(make_view.calls().at(0).a[2], 0u);
+    EXPECT_EQ(make_view.calls().at(0).a[3], 0u);
+    EXPECT_EQ(make_view.calls().at(0).stack[0], 0u);
+    EXPECT_EQ(make_view.calls().at(0).stack[3], 0u);
     EXPECT_EQ(h.rdram.word(root_view), root);
     EXPECT_EQ(h.rdram.word(current_view), root);
     EXPECT_EQ(h.rdram.word(root + 0x88), root);

@@ -1,6 +1,6 @@
 #pragma once
 // Shared pieces of the scene-system tests: float bits, results, planted doubles and groups,
-// and the vector services as their texts give them.
+// and the vector services, as their callers use them.
 #include "menu_test_support.h"
 
 #include <cmath>

@@ -353,7 +353,7 @@ TEST(Group12_128, CarriedObjectStepsBySecondaryState) {
     for (const Case& c : cases) {
         Object h;
         Fake<fn::func_8029F430> scale;
-        // The state changes of the three steps, as their texts give them; the debug print shows the result.
+        // The state changes of the three steps; the debug print shows the result.
         Fake<fn::func_802AA02C> held{[](uint8_t* rdram, velkor_context*) {
             const uint32_t o = lw(rdram, 0x80361160);
             if ((lw(rdram, o + 0x134) & 0x800) != 0) {

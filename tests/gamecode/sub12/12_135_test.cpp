@@ -94,7 +94,9 @@ TEST(Group12_135, SparkStartsRandomlyGrowsAndEnds) {
     // Later frames fall by 1.0 in the motion step (y 10 -> 9), so the floor test sees the moved height.
     const Case cases[] = {{0, 0.0f, 10.0f, false}, {10, 0.0f, 10.0f, false}, {11, 0.0f, 10.0f, true},
                           {5, 9.5f, 10.0f, true},  {5, 9.0f, 10.0f, false}};
-    const double growth = 0.1000000000000002;
+    // The growth is added in double and the sum narrowed: 4.0 + 0.00474 is 0x408026D5 and 5.0 + 0.00474 is
+    // 0x40A026D5, where a growth narrowed before the sum would give 0x408026D4 and 0x40A026D4.
+    const double growth = 0.00474;
     for (const Case& c : cases) {
         Object h;
         h.rdram.write_f64(0x80337C88, growth);
@@ -115,10 +117,9 @@ TEST(Group12_135, SparkStartsRandomlyGrowsAndEnds) {
         h.f32(0xE4, 0.0f);
         h.word(0x154, static_cast<uint32_t>(c.timer));
         h.f32(0xA4, c.y);
-        h.f32(0xF8, 2.5f);
+        h.f32(0xF8, 5.0f);
         h.run(func_802BD488);
-        const float start = c.timer == 0 ? 4.0f : 2.5f;
-        const float grown = static_cast<float>(growth + static_cast<double>(start));
+        const float grown = bits_to_f32(c.timer == 0 ? 0x408026D5 : 0x40A026D5);
         EXPECT_EQ(f32_to_bits(h.f32(0xF8)), f32_to_bits(grown)) << c.timer;
         ASSERT_EQ(scale.calls().size(), 1u);
         EXPECT_EQ(scale.calls()[0].f12, grown);

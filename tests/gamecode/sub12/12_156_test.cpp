@@ -47,7 +47,7 @@ TEST(Group12_156, LoadOneBank) {
         Driver h;
         Fake<fn::func_803173FC> place([](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, space); });
         Fake<fn::func_80318040> copy(rom_copy(h.rom));
-        // Relocation by its text: offsets become addresses (the bank's address added; 0 stays 0).
+        // Relocation: offsets become addresses (the bank's address added; 0 stays 0).
         Fake<fn::func_803188F4> fix([](uint8_t* rdram, velkor_context* ctx) {
             const uint32_t bank = gpr(ctx, reg::a0);
             if (lw(rdram, bank) != 0) sw(rdram, bank, lw(rdram, bank) + bank);

@@ -20,7 +20,7 @@ constexpr uint32_t map = 0x80255000;
 
 uint32_t layer_at(uint32_t n) { return layers + 0x100 * n; }
 
-// func_8031BAF0 by its text: releases the layers, clears bit 7, sets bit 6.
+// func_8031BAF0: releases the layers, clears bit 7, sets bit 6.
 void disable(uint8_t* rdram, velkor_context* ctx) {
     const uint32_t c = gpr(ctx, reg::a0);
     for (uint32_t k = 0; k < 4; ++k) sw(rdram, c + 0x44 + 4 * k, 0);

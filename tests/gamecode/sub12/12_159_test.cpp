@@ -363,3 +363,21 @@ TEST(Group12_159, ALoopThatProducesNothingEndsTheNote) {
     EXPECT_EQ(h.rdram.byte(h.note(0)), 0x10u);
     EXPECT_EQ(h.rdram.word(h.note(0) + 0x14), 0u);
 }
+
+TEST(Group12_159, WantedSamplesEndingAtTheLoopEndReachTheEnd) {
+    // 160 samples wanted from position 0 of a loop 0-160: the update reaches the loop end, so a sample
+    // without repeats ends and a looping one starts again at the loop start with its state pending.
+    struct Case {
+        uint32_t count;
+        uint8_t flags;
+        uint32_t position;
+    };
+    for (const Case c : {Case{0, 0x10, 0}, Case{0xFFFFFFFF, 0xA0, 0}}) {
+        Synth h;
+        h.loop(0, 160, c.count);
+        h.set_note(0, 0xC0, 1.0f, sound);
+        h.run(160);
+        EXPECT_EQ(h.rdram.byte(h.note(0)), c.flags) << c.count;
+        EXPECT_EQ(h.rdram.word(h.note(0) + 0x14), c.position) << c.count;
+    }
+}

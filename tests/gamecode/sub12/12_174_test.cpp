@@ -30,7 +30,7 @@ constexpr uint32_t table = 0x80400000;
 constexpr uint32_t name = 0x80380000;
 constexpr uint32_t value = 0x80390000;
 
-// The text services as their entries give them, on the game memory.
+// The text services, as their callers use them, on the game memory.
 struct Texts {
     Fake<fn::func_8018DDD8> copy{[](uint8_t* rdram, velkor_context* ctx) {
         uint32_t to = gpr(ctx, reg::a0), from = gpr(ctx, reg::a1);

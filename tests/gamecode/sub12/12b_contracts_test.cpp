@@ -1,4 +1,4 @@
-// What the callers in other stretches rely on, as their own texts state it, for functions of the
+// What the callers in other stretches rely on, for functions of the
 // camera, sound, text and display-list groups.
 #include "camera_support.h"
 

@@ -159,6 +159,13 @@ TEST(Group13_105, HitOrTouch) {
         EXPECT_EQ(h.rdram.word(obj + 0x134), c.hit ? 0xC001u : 0u);
         EXPECT_EQ(knock_back.calls().size(), c.hit ? 1u : 0u);
         EXPECT_EQ(d998.calls().size(), c.hit ? 0u : 1u);
+        if (c.hit) {
+            EXPECT_EQ(knock_back.calls()[0].a[0], m);
+            EXPECT_EQ(knock_back.calls()[0].a[1], c.direction);
+        } else {
+            EXPECT_EQ(d998.calls()[0].a[0], m);
+            EXPECT_EQ(d998.calls()[0].a[1], obj);
+        }
         EXPECT_EQ(h.rdram.byte(0x8033B270), c.flag ? 1u : 0u);
         EXPECT_EQ(a3(direction.calls()[0]), (std::array<uint32_t, 3>{m, obj, direction.calls()[0].a[2]}));
     }
@@ -182,6 +189,7 @@ TEST(Group13_105, HitFromTheDirections) {
         EXPECT_EQ(push.calls()[0].a[0], obj);
         EXPECT_EQ(push.calls()[0].a[1], v);
         EXPECT_EQ(knock_back.calls()[0].a[0], m);
+        EXPECT_EQ(knock_back.calls()[0].a[1], v);
         EXPECT_EQ(special.calls().size(), v == 0x80 ? 1u : 0u);
     }
 }
@@ -265,6 +273,12 @@ TEST(Group13_105, PickUpOrPushAway) {
         EXPECT_EQ(callees(), c.calls);
         EXPECT_EQ(segmented.calls()[0].a[0], 19u);
         EXPECT_EQ(segmented.calls()[0].a[1], 0x80401234u);
+        if (!knock_back.calls().empty()) {
+            EXPECT_EQ(push.calls().at(0).a[0], obj);
+            EXPECT_EQ(push.calls().at(0).a[1], c.direction);
+            EXPECT_EQ(knock_back.calls()[0].a[0], m);
+            EXPECT_EQ(knock_back.calls()[0].a[1], c.direction);
+        }
         if (!f7a8.calls().empty()) {
             EXPECT_EQ(a3(f7a8.calls()[0]), (std::array<uint32_t, 3>{m, 2, obj}));
         }

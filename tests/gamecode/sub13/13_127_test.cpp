@@ -24,7 +24,7 @@ struct Pool {
     }};
 };
 
-// The matrix services as their texts say (row-major 4x4 f32, translation in row 3).
+// The matrix services, as their callers use them (row-major 4x4 f32, translation in row 3).
 float at(uint8_t* rdram, uint32_t m, int row, int col) { return lwc1(rdram, m + 16 * row + 4 * col); }
 void put(uint8_t* rdram, uint32_t m, int row, int col, float v) { swc1(rdram, m + 16 * row + 4 * col, v); }
 

@@ -11,7 +11,7 @@ constexpr uint32_t base_height = 0x8033C5EC;
 constexpr uint32_t water_top = 0x8033C5FC;
 constexpr uint32_t extra_height = 0x8033C6C0;
 
-// func_8028C8F0 as its text says: X+0x14 to the goal, or stepped toward it while bit 0x1
+// func_8028C8F0: X+0x14 to the goal, or stepped toward it while bit 0x1
 // of the follow flags is set.
 void height_step(uint8_t* rdram, velkor_context* ctx) {
     const uint32_t rec = gpr(ctx, reg::a0);

@@ -9,7 +9,7 @@ namespace {
 
 constexpr uint32_t angle_a = 0x8033C776, angle_b = 0x8033C778, view_angle = 0x8033C772;
 
-// func_8028D44C as its text says: the s16 point kept at 0x8032DF6C (bit 0x1 of the follow
+// func_8028D44C: the s16 point kept at 0x8032DF6C (bit 0x1 of the follow
 // flags cleared and v0 1 when it changed) and, outside mode 13, mode 13 with the second
 // point at (point x, P's y, point z).
 void fixed_point(uint8_t* rdram, velkor_context* ctx) {

@@ -218,7 +218,7 @@ TEST(Group13_134, PlacingSteps) {
     }
     {
         Vectors vectors;
-        // func_80289610 as its text says: each component approached by its own factor.
+        // func_80289610: each component approached by its own factor.
         Fake<fn::func_80289610> ease([](uint8_t* rdram, velkor_context* ctx) {
             const uint32_t at = gpr(ctx, reg::a0), to = gpr(ctx, reg::a1);
             const float k[3] = {bits_to_f32(gpr(ctx, reg::a2)), bits_to_f32(gpr(ctx, reg::a3)),

@@ -14,7 +14,7 @@ namespace {
 const uint32_t obj = object_at(8);
 const uint32_t reference = object_at(9);
 
-// The display-bit services as their texts say.
+// The display-bit services, as their callers use them.
 void show_body(uint8_t* rdram, velkor_context*) {
     const uint32_t o = lw(rdram, current_object);
     sh(rdram, o + 2, static_cast<uint16_t>(lhu(rdram, o + 2) | 1));

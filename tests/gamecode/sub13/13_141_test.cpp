@@ -21,7 +21,7 @@ Rows rows_of(const gvda::testing::CallList& calls) {
 TEST(Group13_141, AnchorInFrontOfP) {
     // The offset is turned by the real func_8028CBF0: pitch 0, yaw a quarter turn (sine 1, cosine 0).
     Vectors vectors;
-    // func_80289610 as its text says: each component approached by its own factor.
+    // func_80289610: each component approached by its own factor.
     Fake<fn::func_80289610> ease([](uint8_t* rdram, velkor_context* ctx) {
         const uint32_t at = gpr(ctx, reg::a0), to = gpr(ctx, reg::a1);
         const float k[3] = {bits_to_f32(gpr(ctx, reg::a2)), bits_to_f32(gpr(ctx, reg::a3)), bits_to_f32(stack_arg(rdram, ctx, 0))};

@@ -22,7 +22,7 @@ struct Player : Follow {
     }
 };
 
-// func_802899CC as its text says.
+// func_802899CC, as its callers use it.
 void bounded(uint8_t* rdram, velkor_context* ctx) {
     const uint32_t at = gpr(ctx, reg::a0);
     const float target = bits_to_f32(gpr(ctx, reg::a1)), step = std::fabs(bits_to_f32(gpr(ctx, reg::a2)));

@@ -109,7 +109,7 @@ TEST(Group13_158, TextCodes) {
     Drawing d;
     Fake<fn::func_802D9634> choice_mark;
     Fake<fn::func_802D944C> special([](uint8_t* rdram, velkor_context* ctx) { sb(rdram, gpr(ctx, reg::a0), 4); });
-    // func_802D9388 as its text says: the pop, then done on the last line, else the push of
+    // func_802D9388: the pop, then done on the last line, else the push of
     // the next line (through the real func_802D7070), glyph count 0 and column 1.
     std::vector<std::array<uint32_t, 5>> new_lines;
     Fake<fn::func_802D9388> new_line([&](uint8_t* rdram, velkor_context* ctx) {

@@ -168,7 +168,7 @@ TEST(Group13_182, DelayEffectDivisionBreaks) {
 
 TEST(Group13_182, SubPools) {
     constexpr uint32_t sizes = 0x80323000;
-    // func_80317040 and func_803170B4 as their texts say.
+    // func_80317040 and func_803170B4, as their callers use them.
     Fake<fn::func_80317040> alloc([](uint8_t* rdram, velkor_context* ctx) {
         const uint32_t pool = gpr(ctx, reg::a0), size = (gpr(ctx, reg::a1) + 15) & ~15u;
         const uint32_t next = lw(rdram, pool + 4);

@@ -1,4 +1,4 @@
-// What the other subsystems' texts expect of the follow, drawing, text and sound routines
+// What the other subsystems expect of the follow, drawing, text and sound routines
 // of this stretch's second unit.
 #include "follow_fakes.h"
 
@@ -290,7 +290,7 @@ TEST(Contracts13b, SoundRequestsAsTheirCallersDescribeThem) {
     EXPECT_EQ(a3(start.calls()[0]), (std::array<uint32_t, 3>{1, 21, 0}));
     EXPECT_EQ(h.rdram.byte(0x8033322C), 148u);
     EXPECT_EQ(cap.calls()[0].a[0], 50u);
-    // Callers rely on: player 0 sets the byte at 0x80364B83 (another caller's text names 0x80364B80: see the notes).
+    // Callers rely on: player 0 sets the byte at 0x80364B83 (not 0x80364B80: see the manifest line).
     h.args({0, 60, 40}).call(func_80320E3C, {{0x80364B83, 1}});
     EXPECT_EQ(h.rdram.byte(0x80364B83), 1u);
     EXPECT_EQ(cap.calls()[1].a[0], 60u);

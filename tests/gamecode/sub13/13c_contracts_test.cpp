@@ -161,7 +161,7 @@ TEST(Group13cContracts, PushByHitSides) {
     }
 }
 
-// The states and the reset of the moving object as its caller's text gives them.
+// The states and the reset of the moving object as its caller reads them.
 TEST(Group13cContracts, MovingObjectStatesAndReset) {
     for (uint32_t state : {0u, 100u, 101u, 7u}) {
         Fake<fn::func_802F5E44> step;

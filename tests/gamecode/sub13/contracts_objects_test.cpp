@@ -79,7 +79,7 @@ TEST(Contracts13, MatrixRelativeToARigidTransform) {
     EXPECT_EQ(h.rdram.f32(out + 60), 1.0f);
 }
 
-// The limiting count is planted at both addresses that the descriptions name for it.
+// The limiting count is planted at both addresses the code may read it from.
 TEST(Contracts13, BurstSpawnsItsCountOfChildrenWithTheParameterUnlessObjectsAreMany) {
     constexpr uint32_t record = 0x80320000;
     struct Row {

@@ -24,7 +24,7 @@ constexpr uint32_t count = 0x8033CA5C;
 inline float rf(uint8_t* rdram, uint32_t at) { return gvda::lwc1(rdram, at); }
 inline void wf(uint8_t* rdram, uint32_t at, float v) { gvda::swc1(rdram, at, v); }
 
-/// func_80378800, func_80378840, func_8037888C and func_8037893C as their texts say.
+/// func_80378800, func_80378840, func_8037888C and func_8037893C, as their callers use them.
 struct Vectors {
     Fake<gvda::fn::func_80378800> copy{[](uint8_t* rdram, velkor_context* ctx) {
         const uint32_t to = gvda::gpr(ctx, gvda::reg::a0), from = gvda::gpr(ctx, gvda::reg::a1);
@@ -47,7 +47,7 @@ struct Vectors {
     }};
 };
 
-/// func_802894B4 as its text says: d = (s16)(value - target), d = (s16)(d - d / a2), value =
+/// func_802894B4: d = (s16)(value - target), d = (s16)(d - d / a2), value =
 /// (s16)(target + d), or the target when a2 is 0; v0 1 while the value differs from it.
 inline void ease_s16(uint8_t* rdram, velkor_context* ctx) {
     const uint32_t at = gvda::gpr(ctx, gvda::reg::a0);
@@ -63,7 +63,7 @@ inline void ease_s16(uint8_t* rdram, velkor_context* ctx) {
     returns(ctx, value != target ? 1 : 0);
 }
 
-/// func_8028976C as its text says: the s16 at a0 moved toward a1 by at most |a2|; v0 1 while
+/// func_8028976C: the s16 at a0 moved toward a1 by at most |a2|; v0 1 while
 /// it differs from the target.
 inline void step_s16(uint8_t* rdram, velkor_context* ctx) {
     const uint32_t at = gvda::gpr(ctx, gvda::reg::a0);
@@ -85,7 +85,7 @@ inline void step_s16(uint8_t* rdram, velkor_context* ctx) {
     returns(ctx, value != target ? 1 : 0);
 }
 
-/// func_802893F4 as its text says: the f32 at a0 moved the share a2 (at most 1.0) of the way
+/// func_802893F4: the f32 at a0 moved the share a2 (at most 1.0) of the way
 /// toward a1; v0 1 while it differs from the target.
 inline void approach_f32(uint8_t* rdram, velkor_context* ctx) {
     const uint32_t at = gvda::gpr(ctx, gvda::reg::a0);
@@ -95,7 +95,7 @@ inline void approach_f32(uint8_t* rdram, velkor_context* ctx) {
     returns(ctx, rf(rdram, at) != target ? 1 : 0);
 }
 
-/// func_8037A788 as its text says: out = origin + ((cos p d) sin y, d sin p, (cos p d) cos y)
+/// func_8037A788: out = origin + ((cos p d) sin y, d sin p, (cos p d) cos y)
 /// with the sines and cosines of the table in RDRAM.
 inline void place_point(uint8_t* rdram, velkor_context* ctx) {
     const uint32_t origin = gvda::gpr(ctx, gvda::reg::a0), out = gvda::gpr(ctx, gvda::reg::a1);

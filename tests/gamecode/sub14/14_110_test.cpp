@@ -267,8 +267,8 @@ TEST(Group14_110, AudioThreadSetsUpThenBuildsAFramePerRetraceUntilStopped) {
 
 // The start-up chain on the console OS runtime: the entry clears its data and runs the first
 // code, which starts thread 1; thread 1 starts the scheduler thread 3, which starts threads 4
-// and 5; thread 1 ends in the idle loop. The entries of threads 1, 3 and 5 are faked from
-// their descriptions; thread 4's entry is the real one.
+// and 5; thread 1 ends in the idle loop. The entries of threads 1, 3 and 5 are faked by
+// what the start-up reads of them; thread 4's entry is the real one.
 namespace start_up {
 
 constexpr uint32_t first_thread = 0x80600000; // the runtime's own first thread

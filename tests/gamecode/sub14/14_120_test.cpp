@@ -83,7 +83,7 @@ struct Callees {
     F<fn::func_802521A0> before_slide{this};
     F<fn::func_8025AEA8> bow_body{this};
 
-    // What the services' texts say they do.
+    // What the services do where this group uses them.
     Fake<fn::func_80289B0C> approach{[](uint8_t*, velkor_context* c) {
         const float v = get_f32(c, 12), t = get_f32(c, 14), s = bits_to_f32(gpr(c, reg::a2));
         set_f32(c, 0, v < t ? std::min(v + s, t) : std::max(v - s, t));
@@ -1334,8 +1334,8 @@ TEST(Group14_120, TrioAppearsRoundThePlayer) {
     }
 }
 
-// What the other pieces' service lists say of these routines.
-TEST(Group14_120, ContractsOfTheServiceLists) {
+// What the routines of other groups read of these routines.
+TEST(Group14_120, WhatOtherGroupsReadOfTheseRoutines) {
     // The group's common check: v0 = 1 on a kind-35 floor with a 0x20000 action, after
     // func_802521A0 and func_80253178(player, 0x00021312, 0).
     {

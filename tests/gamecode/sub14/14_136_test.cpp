@@ -394,7 +394,7 @@ struct PathFakes {
         swc1(rdram, gpr(c, reg::a0), 7.0f);
         swc1(rdram, gpr(c, reg::a3), 20.0f);
     }};
-    // The turns as their texts say, with the planted sines: about the vertical axis (x, z) and
+    // The turns, with the planted sines: about the vertical axis (x, z) and
     // about the horizontal one (y, z), a1 into a0 by the angle a2.
     Fake<fn::func_8028AD4C> yaw_turn{[](uint8_t* rdram, velkor_context* c) { turn(rdram, c, 0, 2); }};
     Fake<fn::func_8028AE1C> pitch_turn{[](uint8_t* rdram, velkor_context* c) { turn(rdram, c, 1, 2); }};

@@ -15,7 +15,7 @@ namespace {
 
 uint32_t fb(float v) { return f32_to_bits(v); }
 
-// func_802B98D4 as its row says: copies three words from a1 to a0.
+// func_802B98D4: copies three words from a1 to a0.
 struct VectorCopy {
     Fake<fn::func_802B98D4> fake{[](uint8_t* rdram, velkor_context* c) {
         for (uint32_t i = 0; i < 12; i += 4) sw(rdram, gpr(c, reg::a0) + i, lw(rdram, gpr(c, reg::a1) + i));

@@ -16,7 +16,7 @@ constexpr uint32_t graph_node = 0x80301000;
 constexpr uint32_t dl_head = 0x8033B06C;
 constexpr uint32_t pool_block = 0x80310000;
 
-// The frame pool as its description says: blocks handed out from `pool_block` down, 0 when
+// The frame pool, as its callers use it: blocks handed out from `pool_block` down, 0 when
 // `room` is used up.
 struct FramePool {
     uint32_t room;

@@ -978,7 +978,7 @@ TEST(Group14_181, ACompletedTurnTakesTheNextStopAndWaitsAgain) {
     }
 }
 
-// Both checked cases of the remainder end in a break (no text gives its address).
+// Both checked cases of the remainder end in a break (at the function's own address).
 TEST(Group14_181, ATurningPlatformWithoutStopsOrAnOverflowingStepEndsInTheBreak) {
     PlatformKit none({.stops = 0});
     EXPECT_GAME_EXIT(none.call(), "Encountered break at original vram 0x[0-9A-F]{8}");

@@ -153,7 +153,7 @@ TEST(Group14_182, PoolSetUpAndSplit) {
 }
 
 TEST(Group14_182, TakesTwoSubPools) {
-    // the pool's allocator as its description says: the next address, moved on by the size
+    // the pool's allocator, as its callers use it: the next address, moved on by the size
     Fake<fn::func_80317040> take([](uint8_t* rdram, velkor_context* ctx) {
         const uint32_t pool = gpr(ctx, reg::a0);
         const uint32_t at = lw(rdram, pool + 4);
@@ -543,7 +543,7 @@ void plant_synthetic(Harness& h, float r, int16_t wave_number, uint8_t count, ui
                                    static_cast<uint8_t>(wave_number)});
     h.rdram.write(note + 5, {count, number});
     h.rdram.write_words(note + 0x34, {samples});
-    // which of the four table words a waveform number takes is no text's: all four name one wave
+    // which of the four table words a waveform number takes is this code's choice: all four name one wave
     for (uint32_t k = 0; k < 4; ++k) {
         h.rdram.write_words(0x80333DC0 + 4 * k, {waves});
     }

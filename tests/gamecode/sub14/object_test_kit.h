@@ -60,7 +60,7 @@ struct Randoms {
     explicit Randoms(std::vector<float> v) : values(std::move(v)) {}
 };
 
-/// func_802A2F14 as its description says: r x range - range / 2, r the next value.
+/// func_802A2F14, as its callers use it: r x range - range / 2, r the next value.
 struct Spreads {
     std::vector<float> values;
     size_t next = 0;

@@ -27,7 +27,7 @@ void plant_state(Harness& h) {
     h.rdram.write_words(state + 0x98, {body});
 }
 
-// func_80251708 as its text states it: +0x54 = speed and the derived velocities.
+// func_80251708: +0x54 = speed and the derived velocities.
 void set_speed(uint8_t* rdram, velkor_context* ctx) {
     const uint32_t r = gpr(ctx, reg::a0);
     const float speed = bits_to_f32(gpr(ctx, reg::a1));

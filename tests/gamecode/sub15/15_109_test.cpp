@@ -31,11 +31,11 @@ void plant_state(Harness& h) {
 
 void input(Harness& h, uint16_t flags) { half(h, state + 0x02, static_cast<int16_t>(flags)); }
 
-// func_80251708 as its text states it (the velocity words are left out here).
+// func_80251708, as its callers use it (the velocity words are left out here).
 void set_speed(uint8_t* rdram, velkor_context* ctx) { sw(rdram, gpr(ctx, reg::a0) + 0x54, gpr(ctx, reg::a1)); }
 
 // The callees every routine of the group may reach, each recording its calls; the action changes
-// give 1 as their texts state.
+// give 1.
 struct GroupFakes {
     Fake<fn::func_80252CF4> change;
     Fake<fn::func_80253178> change_releasing;

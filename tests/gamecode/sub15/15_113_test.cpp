@@ -36,7 +36,7 @@ void state_and_timer(Harness& h, uint16_t state, uint16_t timer) {
 float table_sin(uint16_t a) { return static_cast<float>(std::sin(2 * M_PI * (a >> 4) / 4096.0)); }
 float table_cos(uint16_t a) { return static_cast<float>(std::sin(2 * M_PI * ((a >> 4) + 1024) / 4096.0)); }
 
-// What the handlers call around the airborne step; action changes give 1 as their texts state.
+// What the handlers call around the airborne step; action changes give 1.
 struct AirFakes {
     Fake<fn::func_80252CF4> change{set_action_as_stated};
     Fake<fn::func_80253178> change_releasing{set_action_as_stated};

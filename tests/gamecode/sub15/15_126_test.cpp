@@ -25,7 +25,7 @@ void subject(Harness& h, uint32_t state) {
     half(h, P + 0x12, 0x1234);
 }
 
-// func_80378840 as its text states it.
+// func_80378840, as its callers use it.
 void set_triple(uint8_t* rdram, velkor_context* ctx) {
     for (uint32_t k = 0; k < 3; ++k) {
         sw(rdram, gpr(ctx, reg::a0) + 4 * k, gpr(ctx, reg::a1 + k));

@@ -40,7 +40,7 @@ struct Polar {
     int16_t pitch, yaw;
 };
 
-// func_802893F4 and func_802894B4 as their texts state them.
+// func_802893F4 and func_802894B4, as their callers use them.
 void ease_f32(uint8_t* rdram, velkor_context* ctx) {
     const uint32_t at = gpr(ctx, reg::a0);
     float f = bits_to_f32(gpr(ctx, reg::a2));

@@ -30,7 +30,7 @@ void scene(Harness& h, int32_t state, int32_t timer, int16_t frame) {
     h.rdram.write_words(O + 0xA0, {fb(-1.0f), fb(1000.0f), fb(-3.0f)});
 }
 
-// func_80289488 as its text states it: value moved the fraction of the way to the target.
+// func_80289488: value moved the fraction of the way to the target.
 void blend(uint8_t*, velkor_context* ctx) {
     const float v = get_f32(ctx, 12), t = get_f32(ctx, 14), f = bits_to_f32(gpr(ctx, reg::a2));
     set_f32(ctx, 0, v + (t - v) * f);
@@ -38,7 +38,7 @@ void blend(uint8_t*, velkor_context* ctx) {
 
 float blended(float v, float t, float f) { return v + (t - v) * f; }
 
-// func_8028956C and func_8028984C as their texts state them.
+// func_8028956C and func_8028984C, as their callers use them.
 int16_t divided(int16_t current, int16_t target, int16_t divisor) {
     const int32_t d = static_cast<int16_t>(current - target);
     return static_cast<int16_t>(target + d - d / divisor);

@@ -113,6 +113,9 @@ TEST(Group15_139, PuffScaleAndLifetime) {
         {2, 10, 30.0f, static_cast<float>(static_cast<double>((30.0f - 6.0f) * 10.0f) / 100.0 + 2.0), 10, false},
         {3, 10, 20.0f, 1.0f, 19, true},
         {4, 3, 8.0f, static_cast<float>(static_cast<double>((8.0f - 20.0f) * 3.0f) / 100.0 + 1.0), 50, false},
+        // The product rounded in single, then widened: (49.23 - 20) x 3 gives 0x3FF03E43; formed in double
+        // it would give 0x3FF03E42.
+        {0, 3, 49.23f, bits_to_f32(0x3FF03E43), 50, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.variant * 100 + c.timer);

@@ -115,7 +115,7 @@ TEST(Group15_154, CoordinateFromRadiusAndAngle) {
     }
 }
 
-// How the two modes combine the frames run, count - 1 and the two constants is no text's: the
+// How the two modes combine the frames run, count - 1 and the two constants is this code's choice: the
 // alpha follows the frames run between 0 and the mode's constant, mode 1 up and mode 0 down.
 TEST(Group15_154, TheAlphaFollowsTheFramesRun) {
     auto alpha = [](int32_t mode, uint32_t kind, uint8_t t, uint8_t count, double level) {
@@ -170,7 +170,7 @@ TEST(Group15_154, TheAlphaFollowsTheFramesRun) {
     EXPECT_EQ(h.v0(), static_cast<uint32_t>(gvda::testing::Context::sentinel(reg::v0)));
 }
 
-// The inner corners are no text's: they lie around the centre within the radius and change with
+// The inner corners are this code's choice: they lie around the centre within the radius and change with
 // the mode byte; the outer four are the fixed corners at +-2000.
 TEST(Group15_154, TheShapeHasFourInnerAndFourOuterCornersInOrder) {
     std::vector<std::array<int16_t, 6>> inner_by_mode[2];

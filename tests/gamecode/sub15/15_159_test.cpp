@@ -21,7 +21,7 @@ constexpr uint32_t count = 0x80331360;
 constexpr uint32_t head_at = 0x8033B06C;
 constexpr uint32_t list = 0x80306000;
 
-// func_802D6144 as its text states it: a '0' sets the zero flag, the digits that follow are read
+// func_802D6144: a '0' sets the zero flag, the digits that follow are read
 // and their value is added to the width byte; the index is left on the first other character.
 void read_width(uint8_t* rdram, velkor_context* ctx) {
     const uint32_t text = gpr(ctx, reg::a0), index_at = gpr(ctx, reg::a1);
@@ -37,7 +37,7 @@ void read_width(uint8_t* rdram, velkor_context* ctx) {
     sw(rdram, index_at, static_cast<uint32_t>(i));
 }
 
-// func_802D5E54 as its text states it.
+// func_802D5E54, as its callers use it.
 void write_digits(uint8_t* rdram, velkor_context* ctx) {
     const int32_t value = gpr_s(ctx, reg::a0);
     const uint32_t base = gpr(ctx, reg::a1), out = gpr(ctx, reg::a2), count_at = gpr(ctx, reg::a3);

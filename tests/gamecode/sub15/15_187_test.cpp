@@ -176,7 +176,7 @@ TEST(Group15_187, FrameThroughTheAudioMicrocode) {
     Fake<fn::osAiSetNextBuffer_velkor> queue(gives(0));
     Fake<fn::func_8031E240> piece_step;
     Fake<fn::func_803181EC> age;
-    // func_80314F64 as its text states it, for one voice: the voice's commands between loading
+    // func_80314F64, for one voice: the voice's commands between loading
     // its samples and saving the interleaved piece at the output address.
     Fake<fn::func_80314F64> all_voices([&](uint8_t* rdram, velkor_context* ctx) {
         const uint32_t output = gpr(ctx, reg::a0), size = gpr(ctx, reg::a1);

@@ -30,7 +30,7 @@ inline std::function<void(uint8_t*, velkor_context*)> gives(uint32_t v) {
     return [v](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, v); };
 }
 
-/// func_80252CF4 as its text states it, for actions outside the adjusted groups: previous action
+/// func_80252CF4, for actions outside the adjusted groups: previous action
 /// = current, current = a1, +0x1C = a2, +0x18 and +0x1A = 0; v0 = 1.
 inline void set_action_as_stated(uint8_t* rdram, velkor_context* ctx) {
     const uint32_t r = gpr(ctx, reg::a0);

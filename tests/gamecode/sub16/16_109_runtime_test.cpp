@@ -1,6 +1,6 @@
 // One frame of the game loop on the console OS runtime: real message queues and the real
 // controller read on a game thread; the other groups' routines are fakes that record their
-// calls and wait on the queues their descriptions name.
+// calls and wait on the queues their callers hand them.
 #include "sub16_support.h"
 
 #include "eventually.h"

@@ -28,7 +28,7 @@ void put_text(uint8_t* rdram, uint32_t at, const std::string& s) {
     for (size_t i = 0; i <= s.size(); ++i) sb(rdram, at + static_cast<uint32_t>(i), i < s.size() ? s[i] : 0);
 }
 
-// The text routines as their services say: copy, append (v0 = the end), compare (0 equal), and
+// The text routines, as their callers use them: copy, append (v0 = the end), compare (0 equal), and
 // a formatter that writes "#" and the value in decimal.
 struct Texts {
     Fake<fn::func_8018DDD8> copy{[](uint8_t* r, velkor_context* x) { put_text(r, gpr(x, reg::a0), text_at(r, gpr(x, reg::a1))); }};

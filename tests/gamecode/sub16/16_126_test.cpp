@@ -522,7 +522,7 @@ TEST(Group16_126, BehaviourLookupFindsTheKeyOfTheObjectsScript) {
 
 namespace {
 
-// The load of the save data as the loader's own text does it, from the routines here.
+// The load of the save data as the loader does it, from the routines here.
 void load(Harness& h) {
     h.rdram.write({0x8033B4A5}, {0, 0});
     h.rdram.write(image, std::vector<uint8_t>(512, 0));

@@ -103,7 +103,7 @@ TEST(Contracts16, SequencePlayerStartsFromItsInitialValues) {
     EXPECT_EQ(h.rdram.f32(p + 0x24), 0.5f);
 }
 
-// The flag goes in a0 and a1 alike: the descriptions name different registers for it.
+// The flag goes in a0 and a1 alike: callers read it from either register.
 TEST(Contracts16, MuteBitOfTheThreeSequencePlayers) {
     constexpr uint32_t players = 0x80222618;
     for (uint32_t flag : {1u, 0u}) {

@@ -199,7 +199,7 @@ TEST(Contracts16, SecondaryMusicStopsAndEmptiesItsSlot) {
     }
 }
 
-// Cases on which the descriptions agree: an empty slot, and a slot holding other music.
+// The cases whose outcome every caller relies on: an empty slot, and a slot holding other music.
 TEST(Contracts16, TemporaryMusicStartsAndIsKept) {
     for (uint16_t slot : {uint16_t{0xFFFF}, uint16_t{0x0004}}) {
         Fake<fn::func_803219AC> start;
@@ -355,8 +355,8 @@ TEST(Contracts16, TouchedSideIsRecordedAsANumberFromOneToSix) {
     }
 }
 
-// Both descriptions: -16.0 under action bit 0x800; without it a stronger recoil (the
-// descriptions differ on its size).
+// -16.0 under action bit 0x800; without it a stronger recoil (only its being stronger is
+// held here).
 TEST(Contracts16, RecoilAfterAHitFromTheGivenSides) {
     struct Row {
         uint32_t bits, action;

@@ -55,7 +55,7 @@ struct Step {
 
 } // namespace
 
-// A change row only where the routine's own description also answers non-zero after it.
+// A change row only where the routine itself also answers non-zero after it.
 TEST(Contracts16, StepRoutinesAnswerZeroWhileTheActionGoesOnAndNonZeroAfterAChange) {
     constexpr fn::Id none = fn::count;
     const Step steps[] = {

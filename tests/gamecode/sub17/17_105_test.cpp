@@ -228,6 +228,16 @@ TEST(Group17_105, ProductAndPlacedRotationKeepTheirSumOrder) {
         h.call(func_80379F60, {{mc, 64}});
         EXPECT_EQ(read(h, mc), expected);
     }
+    {
+        // The translation is added last: ((1 + 0) + 4e-8) + -1 is 0, where (p0 + p1) + (p2 + t) would give
+        // 2^-24 (0x33800000).
+        Harness h;
+        plant(h, ma, Mat4{1, 0, 0, 0, 0, 1, 0, 0, 0, 0, 1, 0, 1, 0, 1, 0});
+        plant(h, mb, Mat4{1, 0, 0, 0, 0, 1, 0, 0, 4e-8f, 0, 1, 0, -1, 0, 0, 0});
+        h.args({mc, ma, mb});
+        h.call(func_80379F60, {{mc, 64}});
+        EXPECT_EQ(f32_to_bits(h.rdram.f32(mc + 48)), 0u);
+    }
 
     // The placed rotation: dest[12 + c] = M[12 + c] + ((p0*M[c] + p1*M[4 + c]) + p2*M[8 + c]).
     Harness h;

@@ -228,7 +228,7 @@ TEST(Group17_122, StatisticsPrintTheCellAndCountersThenClearThem) {
     EXPECT_EQ(h.rdram.half(0x8033D278), 0u);
 }
 
-// The surface goes to a word of the caller's own frame, which the floor query writes as its text says.
+// The surface goes to a word of the caller's own frame, which the floor query writes.
 TEST(Group17_122, FloorHeightGivesTheQueryAWordOfItsFrame) {
     Fake<fn::func_80381900> query([](uint8_t* rdram, velkor_context* ctx) {
         sw(rdram, gpr(ctx, reg::a3), 0x80251230);

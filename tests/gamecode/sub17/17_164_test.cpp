@@ -37,7 +37,7 @@ void end_lists(Harness& h, std::initializer_list<uint32_t> segmented) {
     for (uint32_t s : segmented) h.rdram.write_words(0x80000000 + segment_2 + (s & 0xFFFFFF), {0xB8000000, 0});
 }
 
-// func_802CB5C0 as its text gives it: the slot's counter grows; at the period it and the
+// func_802CB5C0: the slot's counter grows; at the period it and the
 // slot's turn return to 0 and v0 = 1.
 void advance_counter(uint8_t* rdram, velkor_context* ctx) {
     const int32_t slot = static_cast<int8_t>(gpr(ctx, reg::a0));
@@ -261,7 +261,7 @@ TEST(Group17_164, VertexFromSourceElement) {
 
 namespace {
 
-// Matrix emitters as their texts give them: each appends its matrix command (0x01040040 pushed
+// Matrix emitters: each appends its matrix command (0x01040040 pushed
 // for mode 1, 0x01000040 for mode 2) with a block of its own.
 struct MatrixFakes {
     static void append(uint8_t* rdram, velkor_context* ctx, uint32_t block) {

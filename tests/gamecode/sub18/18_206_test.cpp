@@ -228,7 +228,7 @@ TEST(Group18_206, HoldRangesAndWanderAmounts) {
     ASSERT_EQ(v.hold.calls().size(), 1u);
     EXPECT_EQ(call_args(v.hold.calls()[0], 2), (std::vector<uint32_t>{100, 100}));
     EXPECT_EQ(v.wander.calls()[0].a[0], 8192u);
-    // The draws in the text's order: the choice, the new heading, then its hold.
+    // The draws in the routine's order: the choice, the new heading, then its hold.
     const auto order = callee_order();
     const auto at = std::find(order.begin(), order.end(), callee_id(fn::func_80383BB0));
     ASSERT_LE(at + 3, order.end());

@@ -109,11 +109,14 @@ bool Config::write_json_file(const json& document) {
     bool result = false;
     if (!is_mod_config || file_name_is_safe()) {
         const fs::path path = get_file_path();
-        std::error_code ec;
-        fs::create_directories(path.parent_path(), ec);
-        result = write_file_with_backup(path, document.dump(4));
+        std::error_code folder_error;
+        fs::create_directories(path.parent_path(), folder_error);
+        std::error_code error;
+        result = write_file_with_backup(path, document.dump(4), error);
         if (!result) {
-            std::fprintf(stderr, "[ERROR] Failed to write config file \"%s\"\n", path.c_str());
+            // A folder that could not be made is why the file could not be written in it.
+            std::fprintf(stderr, "[ERROR] Failed to write config file \"%s\": %s\n", path.c_str(),
+                         describe_write_error(folder_error ? folder_error : error).c_str());
         }
     }
     if (on_save) {

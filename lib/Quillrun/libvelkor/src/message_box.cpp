@@ -19,6 +19,7 @@
 #include <set>
 #include <string>
 #include <thread>
+#include <vector>
 
 extern char** environ;
 
@@ -40,6 +41,7 @@ struct Boxes {
     std::mutex mutex;
     std::set<pid_t> shown;
     bool ending = false; // end_message_boxes ran: no box shows any more
+    std::vector<std::string> fonts;
 };
 Boxes& boxes() {
     static auto* all = new Boxes;
@@ -96,7 +98,14 @@ bool show_in_own_process(const fs::path& program, const char* title, const char*
     posix_spawnattr_setsigmask(&attributes, &none);
     posix_spawnattr_setsigdefault(&attributes, &quit);
     std::string program_text = program.string(), title_text = title, body = text;
-    char* argv[] = {program_text.data(), title_text.data(), body.data(), nullptr};
+    std::vector<std::string> fonts;
+    {
+        std::lock_guard lock(boxes().mutex);
+        fonts = boxes().fonts;
+    }
+    std::vector<char*> argv = {program_text.data(), title_text.data(), body.data()};
+    for (std::string& font : fonts) argv.push_back(font.data());
+    argv.push_back(nullptr);
     pid_t child = 0;
     int spawned;
     {
@@ -105,7 +114,7 @@ bool show_in_own_process(const fs::path& program, const char* title, const char*
             posix_spawnattr_destroy(&attributes);
             return true;
         }
-        spawned = posix_spawn(&child, program_text.c_str(), nullptr, &attributes, argv, environ);
+        spawned = posix_spawn(&child, program_text.c_str(), nullptr, &attributes, argv.data(), environ);
         if (spawned == 0) boxes().shown.insert(child);
     }
     posix_spawnattr_destroy(&attributes);
@@ -164,6 +173,11 @@ void show_box(const char* title, const char* text, void (*before_own)()) {
 } // namespace
 
 void show_error_message_box(const char* title, const char* text) { show_box(title, text, nullptr); }
+
+void set_message_box_fonts(std::vector<std::string> files) {
+    std::lock_guard lock(boxes().mutex);
+    boxes().fonts = std::move(files);
+}
 
 void end_message_boxes() {
     {

@@ -13,8 +13,6 @@
 #include "velkor/platform/file_access.h"
 #include "velkor/platform/thread.h"
 
-#include <velkor/zip/zip_archive.h>
-
 #include <nlohmann/json.hpp>
 
 #include <algorithm>
@@ -151,8 +149,7 @@ std::vector<ModOpenErrorDetails> ModContext::scan_mod_folder(const fs::path& mod
         entries.clear();
         mods_folder_error_ = list_error.message();
         std::fflush(stdout);
-        std::fprintf(stderr, "[ERROR] The mods folder \"%s\" cannot be read (%s); no mod of it is opened.\n",
-                     mod_folder.c_str(), mods_folder_error_.c_str());
+        std::fprintf(stderr, "[ERROR] %s\n", mods_folder_failure_text(mod_folder, mods_folder_error_).c_str());
     }
     // Sorted, so that which duplicate is refused and the first order of new mods do not
     // depend on the file system's listing order.
@@ -208,16 +205,9 @@ std::vector<ModOpenErrorDetails> ModContext::scan_mod_folder(const fs::path& mod
     return errors;
 }
 
-namespace {
-
-// One line for each member of a package that its archive left out, saying why.
-void print_left_out_members(const zip::ZipArchive& archive, const fs::path& mod_path) {
-    for (const zip::ZipLeftOut& left_out : archive.leftOut()) {
-        std::printf("[WARN] %s.\n", zip::describeLeftOut(left_out, mod_path.string()).c_str());
-    }
+std::string mods_folder_failure_text(const fs::path& folder, const std::string& reason) {
+    return "The mods folder \"" + folder.string() + "\" cannot be read (" + reason + "); no mod of it is opened.";
 }
-
-} // namespace
 
 ModOpenError ModContext::open_mod(const fs::path& mod_path, std::string& error_param,
                                   const std::vector<ModContentTypeId>& supported_content_types,
@@ -232,7 +222,9 @@ ModOpenError ModContext::open_mod(const fs::path& mod_path, std::string& error_p
         return handle_error;
     }
     if (const auto* zipped = dynamic_cast<const ZipModFileHandle*>(manifest.file_handle.get())) {
-        print_left_out_members(*zipped->archive(), mod_path);
+        for (const std::string& line : zipped->left_out_members(mod_path.string())) {
+            std::printf("[WARN] %s.\n", line.c_str());
+        }
     }
     return open_mod_from_manifest(manifest, error_param, supported_content_types, requires_manifest);
 }

@@ -95,4 +95,8 @@ std::string error_to_string(CodeModLoadError error) {
     return index < std::size(code_error_texts) ? code_error_texts[index] : "Code mod loading internal error";
 }
 
+std::string with_error_detail(const std::string& text, const std::string& detail) {
+    return detail.empty() ? text : text + " (" + detail + ")";
+}
+
 } // namespace velkor::mods

@@ -22,30 +22,30 @@ ZipModFileHandle::ZipModFileHandle(const fs::path& path, ModOpenError& error, ui
     zip::ZipError zip_error = zip::ZipError::None;
     zip::ZipOpenOptions options;
     options.maxEntrySize = max_member_size;
-    std::error_code system_error;
-    archive_ = zip::ZipArchive::open(path, &zip_error, options, &system_error);
-    if (archive_ != nullptr) {
-        error = ModOpenError::Good;
-    } else if (zip_error == zip::ZipError::OpenFailed) {
-        // The file's own reason ("Permission denied"), never the name of a system call.
-        error = ModOpenError::FileError;
-        open_error_ = system_error.message();
-    } else {
-        error = ModOpenError::InvalidZip;
-        open_error_ = zip::zipErrorText(zip_error);
-    }
+    // The file's own reason ("Permission denied"), never the name of a system call.
+    archive_ = zip::ZipArchive::open(path, &zip_error, options, nullptr, &open_error_);
+    error = archive_ != nullptr                          ? ModOpenError::Good
+            : zip_error == zip::ZipError::OpenFailed ? ModOpenError::FileError
+                                                     : ModOpenError::InvalidZip;
 }
 
 ZipModFileHandle::ZipModFileHandle(const uint8_t* data, size_t size, ModOpenError& error) {
     zip::ZipError zip_error = zip::ZipError::None;
-    archive_ = zip::ZipArchive::fromMemory(data, size, &zip_error);
+    archive_ = zip::ZipArchive::fromMemory(data, size, &zip_error, {}, &open_error_);
     error = archive_ != nullptr ? ModOpenError::Good : ModOpenError::InvalidZip;
-    if (archive_ == nullptr) {
-        open_error_ = zip::zipErrorText(zip_error);
-    }
 }
 
 ZipModFileHandle::~ZipModFileHandle() = default;
+
+std::vector<std::string> ZipModFileHandle::left_out_members(const std::string& package) const {
+    std::vector<std::string> lines;
+    if (archive_ != nullptr) {
+        for (const zip::ZipLeftOut& left_out : archive_->leftOut()) {
+            lines.push_back(zip::describeLeftOut(left_out, package));
+        }
+    }
+    return lines;
+}
 
 std::vector<char> ModFileHandle::read_file(const std::string& relative_path, bool& exists) {
     std::vector<char> bytes;

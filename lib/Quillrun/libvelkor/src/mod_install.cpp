@@ -240,7 +240,7 @@ bool identify_package(ZipModFileHandle& handle, const std::string& extension, co
     std::string error_param;
     const ModOpenError result = read_manifest(handle, manifest, error_param, nullptr);
     if (result != ModOpenError::Good && result != ModOpenError::NoManifest) {
-        reason = error_to_string(result) + (error_param.empty() ? "" : " (" + error_param + ")");
+        reason = with_error_detail(error_to_string(result), error_param);
         return false;
     }
     if (result == ModOpenError::Good) {
@@ -334,6 +334,8 @@ void stage_mod_package(const fs::path& file_path, ZipModFileHandle& handle, ModI
     }
     entry.replaces_existing = exists_no_follow(final_path);
     installation.entries.push_back(std::move(entry));
+    const std::vector<std::string> left_out_lines = handle.left_out_members(final_path.string());
+    installation.warnings.insert(installation.warnings.end(), left_out_lines.begin(), left_out_lines.end());
 }
 
 void stage_mods_from_zip(const fs::path& file_path, ZipModFileHandle& handle, ModInstallation& installation) {
@@ -446,6 +448,7 @@ void stage_mods_from_zip(const fs::path& file_path, ZipModFileHandle& handle, Mo
             const std::string invalid = "Invalid mod (" + leaf + ") in " + archive_name + ".";
             ModInstallEntry entry;
             bool valid = false;
+            std::vector<std::string> left_out_lines;
             {
                 ModOpenError error = ModOpenError::Good;
                 ZipModFileHandle staged_handle(staged, error);
@@ -456,6 +459,7 @@ void stage_mods_from_zip(const fs::path& file_path, ZipModFileHandle& handle, Mo
                 }
                 std::string reason;
                 valid = identify_package(staged_handle, extension, final_path, entry, false, reason);
+                left_out_lines = staged_handle.left_out_members(final_path.string());
             }
             if (std::optional<std::string> issue = known_issue_text(entry)) {
                 installation.error_messages.push_back("Ignoring " + leaf + " for installation. " + *issue);
@@ -471,6 +475,7 @@ void stage_mods_from_zip(const fs::path& file_path, ZipModFileHandle& handle, Mo
             }
             entry.replaces_existing = exists_no_follow(final_path);
             installation.entries.push_back(std::move(entry));
+            installation.warnings.insert(installation.warnings.end(), left_out_lines.begin(), left_out_lines.end());
             if (first_nvm == nullptr && extension == ".nvm") {
                 first_nvm = &installation.entries.back();
             }
@@ -508,6 +513,7 @@ void prepare_mod_installation(const std::list<fs::path>& file_paths, ModInstalla
     set_pending(installation, false);
     installation.error_messages.clear();
     installation.entries.clear();
+    installation.warnings.clear();
     // Whatever returns, the staged copies recorded wait for finish or cancel.
     struct Pending {
         ModInstallation& installation;

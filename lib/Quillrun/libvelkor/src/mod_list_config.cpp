@@ -6,7 +6,6 @@
 
 #include <algorithm>
 #include <cstdio>
-#include <fstream>
 #include <numeric>
 
 namespace fs = std::filesystem;
@@ -57,7 +56,7 @@ bool parse_mods_config(const fs::path& path, std::string& latest_game_mode, std:
 }
 
 bool save_mods_config(const fs::path& path, const std::string& latest_game_mode, const std::set<std::string>& enabled,
-                      const std::vector<std::string>& order) {
+                      const std::vector<std::string>& order, std::error_code& error) {
     // Keys in this order: nlohmann's ordered_json keeps insertion order.
     nlohmann::ordered_json root = nlohmann::ordered_json::object();
     root["enabled_mods"] = nlohmann::ordered_json::array();
@@ -69,19 +68,7 @@ bool save_mods_config(const fs::path& path, const std::string& latest_game_mode,
         root["mod_order"].push_back(id);
     }
     root["latest_game_mode"] = latest_game_mode;
-    {
-        std::ofstream out = open_output_file_with_backup(path);
-        if (!out.is_open()) {
-            return false;
-        }
-        out << root.dump(4);
-        out.close();
-        if (out.fail()) {
-            discard_output_file_with_backup(path);
-            return false;
-        }
-    }
-    return finalize_output_file_with_backup(path);
+    return write_file_with_backup(path, root.dump(4), error);
 }
 
 void ModContext::load_mods_config() {
@@ -149,19 +136,22 @@ ModsConfigWrite ModContext::write_mods_config_locked() {
         }
         mode = latest_game_mode;
     }
-    mods_config_written = mods_config_path_.empty() || save_mods_config(mods_config_path_, mode, enabled, order);
+    std::error_code error;
+    mods_config_written =
+        mods_config_path_.empty() || save_mods_config(mods_config_path_, mode, enabled, order, error);
     if (mods_config_written) {
         return ModsConfigWrite::Written;
     }
     // Not tried again by itself: the next change writes the whole file.
-    std::fprintf(stderr, "[ERROR] %s\n", mods_config_failure_text(mods_config_path_).c_str());
-    std::function<void(const fs::path&)> handler;
+    const std::string message = mods_config_failure_text(mods_config_path_, error);
+    std::fprintf(stderr, "[ERROR] %s\n", message.c_str());
+    std::function<void(const fs::path&, const std::string&)> handler;
     {
         std::lock_guard lock(mods_config_failure_mutex);
         handler = mods_config_failure_handler;
     }
     if (handler) {
-        handler(mods_config_path_);
+        handler(mods_config_path_, message);
     }
     return ModsConfigWrite::Failed;
 }
@@ -175,14 +165,13 @@ bool ModContext::flush_mods_config() {
     return mods_config_written;
 }
 
-void ModContext::set_mods_config_failure_handler(std::function<void(const fs::path&)> handler) {
+void ModContext::set_mods_config_failure_handler(std::function<void(const fs::path&, const std::string&)> handler) {
     std::lock_guard lock(mods_config_failure_mutex);
     mods_config_failure_handler = std::move(handler);
 }
 
-std::string mods_config_failure_text(const fs::path& path) {
-    return "Could not save the mod list to \"" + path.string() +
-           "\". Check that its folder can be written and that the disk is not full.";
+std::string mods_config_failure_text(const fs::path& path, const std::error_code& error) {
+    return "Could not save the mod list to \"" + path.string() + "\": " + describe_write_error(error) + ".";
 }
 
 void ModContext::mod_configuration_thread_func() {

@@ -24,7 +24,16 @@ fs::path get_mods_directory() { return get_config_path() / "mods"; }
 void init_mod_paths() {
     configure_mips_decoder();
     const fs::path config = get_config_path();
-    fs::create_directories(config / "mods");
+    // Something that stands where the mods folder goes and cannot be made one (a link to itself,
+    // a link to nothing, a file) is left to the scan, which says why and opens no mod of it: the
+    // program starts without mods.
+    const fs::path mods = config / "mods";
+    std::error_code ec;
+    fs::create_directories(mods, ec);
+    std::error_code standing;
+    if (ec && !fs::exists(fs::symlink_status(mods, standing))) {
+        throw fs::filesystem_error("create_directories", mods, ec);
+    }
     fs::create_directories(config / "mod_config");
     // No other thread uses the context yet.
     mod_context().set_mods_config_path(config / "mods.json");
@@ -40,8 +49,8 @@ void scan_mods() {
         mod_context().load_mods_config();
     }
     for (const ModOpenErrorDetails& e : errors) {
-        std::printf("Error opening mod %s: %s (%s)\n", e.mod_path.c_str(), error_to_string(e.error).c_str(),
-                    e.error_param.c_str());
+        std::printf("Error opening mod %s: %s\n", e.mod_path.c_str(),
+                    with_error_detail(error_to_string(e.error), e.error_param).c_str());
     }
     std::fflush(stdout);
 }
@@ -165,7 +174,11 @@ bool flush_mods_config() {
     return locked([](ModContext& c) { return c.flush_mods_config(); });
 }
 
-void set_mods_config_failure_handler(std::function<void(const fs::path&)> handler) {
+std::string get_mods_folder_error() {
+    return locked([](ModContext& c) { return c.mods_folder_error(); });
+}
+
+void set_mods_config_failure_handler(std::function<void(const fs::path&, const std::string&)> handler) {
     locked([&](ModContext& c) { c.set_mods_config_failure_handler(std::move(handler)); });
 }
 

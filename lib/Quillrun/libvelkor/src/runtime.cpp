@@ -74,11 +74,7 @@ std::string mod_load_error_text(const GameEntry& game, const std::vector<mods::M
                 break;
             }
         }
-        text += name + ": " + mods::error_to_string(error.error);
-        if (!error.error_param.empty()) {
-            text += " (" + error.error_param + ")";
-        }
-        text += "\n";
+        text += name + ": " + mods::with_error_detail(mods::error_to_string(error.error), error.error_param) + "\n";
     }
     return text;
 }

@@ -68,7 +68,7 @@ int check_manifest(const fs::path& path) {
         error = read_manifest(*handle, manifest, param, &config);
     }
     if (error != ModOpenError::Good) {
-        std::printf("%s: %s (%s)\n", path.c_str(), error_to_string(error).c_str(), param.c_str());
+        std::printf("%s: %s\n", path.c_str(), with_error_detail(error_to_string(error), param).c_str());
         return 1;
     }
     std::printf("%s: %s \"%s\" %s for %s, %zu option(s)\n", path.c_str(), manifest.mod_id.c_str(),
@@ -119,6 +119,9 @@ int install(const std::vector<std::string>& files) {
     // Replacing files needs every opened package closed first.
     close_mods();
     finish_mod_installation(installation, errors);
+    for (const std::string& warning : installation.warnings) {
+        std::printf("[WARN] %s.\n", warning.c_str());
+    }
     for (const ModInstallEntry& entry : installation.entries) {
         std::printf("Installed %s %s as %s%s\n", entry.mod_id.c_str(), entry.version.to_string().c_str(),
                     entry.mod_path.filename().c_str(), entry.replaces_existing ? " (replaced)" : "");
@@ -184,16 +187,16 @@ int run(int argc, char** argv) {
             mod_context().load_mods_config();
         }
         for (const ModOpenErrorDetails& e : errors) {
-            std::printf("Error opening mod %s: %s (%s)\n", e.mod_path.c_str(), error_to_string(e.error).c_str(),
-                        e.error_param.c_str());
+            std::printf("Error opening mod %s: %s\n", e.mod_path.c_str(),
+                        with_error_detail(error_to_string(e.error), e.error_param).c_str());
         }
-        std::lock_guard lock(mod_context_mutex());
-        return errors.empty() && mod_context().mods_folder_error().empty() ? 0 : 1;
+        return errors.empty() && get_mods_folder_error().empty() ? 0 : 1;
     }
     quietly([] { scan_mods(); });
     if (command == "order" && rest.empty()) {
         print_order("");
-        return 0;
+        // An order read from a folder that cannot be read is no order: the scan has said why.
+        return get_mods_folder_error().empty() ? 0 : 1;
     }
     if ((command == "enable" || command == "disable") && rest.size() == 1) {
         if (!require_mod(rest[0])) {

@@ -38,6 +38,21 @@ const QuarterTable& Quarter() {
 }
 } // namespace
 
+void SnapToPixels(BoxPaint& box) {
+    const auto snap = [](float& start, float& size) {
+        if (!(size > 0)) return;
+        const float first = std::round(start);
+        const float last = std::max(std::round(start + size), first + 1);
+        start = first;
+        size = last - first;
+    };
+    snap(box.position.x, box.size.x);
+    snap(box.position.y, box.size.y);
+    for (float& width : box.border_width) {
+        if (width > 0) width = std::max(1.0f, std::round(width));
+    }
+}
+
 void GenerateBoxGeometry(const BoxPaint& box, std::vector<Vertex>& vertices, std::vector<uint32_t>& indices) {
     const float w = box.size.x, h = box.size.y;
     if (!(w > 0) || !(h > 0)) return;

@@ -130,6 +130,7 @@ void Painter::PaintBox(const ComputedValues& v, Vector2f position, Vector2f size
     box.radius[2] = v.border_bottom_right_radius.Resolve(size.x);
     box.radius[3] = v.border_bottom_left_radius.Resolve(size.x);
     box.background = Fade(v.background_color, opacity);
+    detail::SnapToPixels(box);
     detail::GenerateBoxGeometry(box, vertices_, indices_);
     Flush(0);
 }

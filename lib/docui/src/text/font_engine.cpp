@@ -10,6 +10,9 @@
 #include FT_TRUETYPE_TABLES_H
 #include FT_SIZES_H
 
+#include <fribidi.h>
+#include <hb.h>
+
 #include <algorithm>
 #include <cmath>
 #include <filesystem>
@@ -38,6 +41,7 @@ struct LoadedFace {
     int weight = 400;
     Style::FontStyle style = Style::FontStyle::Normal;
     bool fallback = false;
+    hb_face_t* shaping = nullptr; // made when the face first shapes text
 };
 
 struct Glyph {
@@ -59,6 +63,14 @@ struct SizedFace {
     std::unordered_map<uint32_t, Glyph> glyphs;
     std::unordered_map<char32_t, GlyphSource> sources;
     text::GlyphAtlas atlas;
+    hb_font_t* shaping = nullptr; // made when the face first shapes text, scaled in 26.6 pixels
+};
+
+/// A glyph of a line set for drawing: where its pen stands, and how far it is raised.
+struct Placed {
+    GlyphSource source;
+    float pen = 0;
+    float rise = 0;
 };
 
 std::string ToKey(std::string_view name) {
@@ -87,6 +99,8 @@ public:
     const LoadedFace& FaceOf(const SizedFace& sized) const { return faces_[sized.face]; }
     GlyphSource Resolve(FontFaceHandle handle, char32_t c);
     Glyph* GetGlyph(const GlyphSource& source, bool with_bitmap);
+    /// The shaper's font of a sized face.
+    hb_font_t* ShapingFont(FontFaceHandle handle);
     void ReleaseTexturesLocked() {
         for (auto& sized : sized_) sized->atlas.ReleaseTextures();
     }
@@ -416,13 +430,35 @@ bool Engine::LoadGlyph(SizedFace& sized, uint32_t index, Glyph& glyph, bool with
     return true;
 }
 
+hb_font_t* Engine::ShapingFont(FontFaceHandle handle) {
+    SizedFace* sized = Get(handle);
+    if (!sized) return nullptr;
+    if (sized->shaping) return sized->shaping;
+    LoadedFace& face = faces_[sized->face];
+    if (!face.shaping) {
+        hb_blob_t* blob = hb_blob_create(reinterpret_cast<const char*>(face.data->data()),
+                                         static_cast<unsigned>(face.data->size()), HB_MEMORY_MODE_READONLY, nullptr,
+                                         nullptr);
+        face.shaping = hb_face_create(blob, static_cast<unsigned>(face.face->face_index & 0xFFFF));
+        hb_blob_destroy(blob);
+    }
+    sized->shaping = hb_font_create(face.shaping);
+    hb_font_set_scale(sized->shaping, sized->size_26_6, sized->size_26_6);
+    return sized->shaping;
+}
+
 void Engine::ShutdownLocked() {
     ReleaseTexturesLocked();
-    for (auto& sized : sized_)
+    for (auto& sized : sized_) {
         if (sized->ft_size) FT_Done_Size(sized->ft_size);
+        if (sized->shaping) hb_font_destroy(sized->shaping);
+    }
     sized_.clear();
     sized_by_key_.clear();
-    for (LoadedFace& face : faces_) FT_Done_Face(face.face);
+    for (LoadedFace& face : faces_) {
+        if (face.shaping) hb_face_destroy(face.shaping);
+        FT_Done_Face(face.face);
+    }
     faces_.clear();
     if (library_) FT_Done_FreeType(library_);
     library_ = nullptr;
@@ -535,40 +571,164 @@ float GetAdvance(FontFaceHandle face, char32_t c) {
     return AdvanceLocked(engine, face, c);
 }
 
-float GetStringWidth(FontFaceHandle face, std::string_view text, float letter_spacing) {
-    Engine& engine = GetEngine();
-    std::lock_guard lock(engine.mutex);
-    if (!engine.Get(face)) return 0;
-    float width = 0;
+namespace {
+
+/// Whether the text needs the bidi algorithm and the shaper: it holds a letter of a script
+/// written right to left (Hebrew, Arabic and their neighbours, their presentation forms) or a
+/// bidi control. Other text is set one glyph per code point, left to right.
+bool NeedsShaping(std::string_view text) {
+    // Everything below U+0590 is encoded in bytes below 0xD6.
+    if (std::none_of(text.begin(), text.end(), [](char b) { return static_cast<unsigned char>(b) >= 0xD6; }))
+        return false;
+    for (size_t pos = 0; pos < text.size();) {
+        const char32_t c = text::DecodeUtf8(text, pos);
+        if ((c >= 0x0590 && c <= 0x08FF) || (c >= 0xFB1D && c <= 0xFDFF) || (c >= 0xFE70 && c <= 0xFEFF) ||
+            c == 0x200E || c == 0x200F || (c >= 0x202A && c <= 0x202E) || (c >= 0x2066 && c <= 0x2069) ||
+            (c >= 0x10800 && c <= 0x10FFF) || (c >= 0x1E800 && c <= 0x1EFFF))
+            return true;
+    }
+    return false;
+}
+
+/// One glyph per code point, left to right (text without right-to-left letters).
+float SetSimply(Engine& engine, FontFaceHandle face, std::string_view text, float letter_spacing, float word_spacing,
+                std::vector<Placed>* placed) {
+    float pen = 0;
     for (size_t pos = 0; pos < text.size();) {
         const char32_t c = text::DecodeUtf8(text, pos);
         if (IsInvisible(c)) continue;
-        width += AdvanceLocked(engine, face, c) + letter_spacing;
+        const GlyphSource source = engine.Resolve(face, c);
+        const Glyph* glyph = source.face ? engine.GetGlyph(source, placed != nullptr) : nullptr;
+        if (!glyph) continue;
+        if (placed) placed->push_back({source, pen, 0});
+        pen += glyph->advance + letter_spacing + (c == ' ' ? word_spacing : 0.0f);
     }
-    return width;
+    return pen;
+}
+
+/// The line's code points ordered by the bidi algorithm (the paragraph's direction from its
+/// first strong letter, left to right without one), cut into runs of one embedding level and
+/// one face, each shaped in its direction (joined forms, ligatures, marks), the runs laid out
+/// in visual order.
+float SetShaped(Engine& engine, FontFaceHandle face, std::string_view text, float letter_spacing,
+                float word_spacing, std::vector<Placed>* placed) {
+    std::vector<uint32_t> code_points;
+    for (size_t pos = 0; pos < text.size();) {
+        const char32_t c = text::DecodeUtf8(text, pos);
+        // Control characters draw nothing; format characters (joiners, bidi controls) are the
+        // shaper's and the bidi algorithm's.
+        if (c < 0x20 || (c >= 0x7F && c < 0xA0)) continue;
+        code_points.push_back(c);
+    }
+    const auto n = static_cast<FriBidiStrIndex>(code_points.size());
+    if (n == 0) return 0;
+    std::vector<FriBidiCharType> types(n);
+    std::vector<FriBidiBracketType> brackets(n);
+    std::vector<FriBidiLevel> levels(n);
+    fribidi_get_bidi_types(code_points.data(), n, types.data());
+    fribidi_get_bracket_types(code_points.data(), n, types.data(), brackets.data());
+    FriBidiParType direction = FRIBIDI_PAR_ON;
+    if (fribidi_get_par_embedding_levels_ex(types.data(), brackets.data(), n, &direction, levels.data()) == 0)
+        std::fill(levels.begin(), levels.end(), 0);
+    // Spaces at the end of the line take the paragraph's level.
+    const FriBidiLevel paragraph = FRIBIDI_DIR_TO_LEVEL(direction);
+    for (FriBidiStrIndex i = n; i > 0 && FRIBIDI_IS_EXPLICIT_OR_BN_OR_WS(types[i - 1]); --i) levels[i - 1] = paragraph;
+
+    // Runs of one level and one face; characters without a glyph of their own (joiners) go
+    // with the run they stand in.
+    struct Run {
+        unsigned start = 0, length = 0;
+        FriBidiLevel level = 0;
+        FontFaceHandle face = 0;
+    };
+    std::vector<Run> runs;
+    for (unsigned i = 0; i < code_points.size(); ++i) {
+        FontFaceHandle glyph_face = engine.Resolve(face, code_points[i]).face;
+        if (glyph_face == 0) glyph_face = runs.empty() ? face : runs.back().face;
+        if (!runs.empty() && runs.back().level == levels[i] && runs.back().face == glyph_face) {
+            ++runs.back().length;
+        } else {
+            runs.push_back({i, 1, levels[i], glyph_face});
+        }
+    }
+    // Visual order: from the highest level down to the lowest odd one, every stretch of runs at
+    // that level or above is reversed.
+    int highest = 0, lowest_odd = 256;
+    for (const Run& run : runs) {
+        highest = std::max<int>(highest, run.level);
+        if (run.level % 2 == 1) lowest_odd = std::min<int>(lowest_odd, run.level);
+    }
+    for (int level = highest; level >= lowest_odd && level > 0; --level) {
+        for (size_t i = 0; i < runs.size();) {
+            if (runs[i].level < level) {
+                ++i;
+                continue;
+            }
+            size_t end = i;
+            while (end < runs.size() && runs[end].level >= level) ++end;
+            std::reverse(runs.begin() + static_cast<std::ptrdiff_t>(i), runs.begin() + static_cast<std::ptrdiff_t>(end));
+            i = end;
+        }
+    }
+
+    hb_buffer_t* buffer = hb_buffer_create();
+    float pen = 0;
+    for (const Run& run : runs) {
+        hb_font_t* font = engine.ShapingFont(run.face);
+        if (!font) continue;
+        hb_buffer_clear_contents(buffer);
+        // The whole line is the context, so that letters join across the runs' ends.
+        hb_buffer_add_utf32(buffer, code_points.data(), static_cast<int>(code_points.size()), run.start,
+                            static_cast<int>(run.length));
+        hb_buffer_set_direction(buffer, run.level % 2 == 1 ? HB_DIRECTION_RTL : HB_DIRECTION_LTR);
+        hb_buffer_set_flags(buffer, HB_BUFFER_FLAG_REMOVE_DEFAULT_IGNORABLES);
+        hb_buffer_guess_segment_properties(buffer);
+        hb_shape(font, buffer, nullptr, 0);
+        // Letters of a joining script stay joined: letter-spacing does not pull them apart.
+        const hb_script_t script = hb_buffer_get_script(buffer);
+        const bool joining = script == HB_SCRIPT_ARABIC || script == HB_SCRIPT_SYRIAC || script == HB_SCRIPT_NKO ||
+                             script == HB_SCRIPT_MANDAIC || script == HB_SCRIPT_ADLAM ||
+                             script == HB_SCRIPT_HANIFI_ROHINGYA;
+        const float spacing = joining ? 0.0f : letter_spacing;
+        unsigned count = 0;
+        const hb_glyph_info_t* info = hb_buffer_get_glyph_infos(buffer, &count);
+        const hb_glyph_position_t* position = hb_buffer_get_glyph_positions(buffer, &count);
+        for (unsigned g = 0; g < count; ++g) {
+            const GlyphSource source{run.face, info[g].codepoint, false};
+            const Glyph* glyph = engine.GetGlyph(source, placed != nullptr);
+            if (placed && glyph) {
+                placed->push_back({{run.face, info[g].codepoint, glyph->colour}, pen + position[g].x_offset / 64.0f,
+                                   position[g].y_offset / 64.0f});
+            }
+            pen += position[g].x_advance / 64.0f + spacing +
+                   (code_points[info[g].cluster] == ' ' ? word_spacing : 0.0f);
+        }
+    }
+    hb_buffer_destroy(buffer);
+    return pen;
+}
+
+/// Sets one line of text: its advance width and, when asked, its glyphs with their rasters.
+float SetLine(Engine& engine, FontFaceHandle face, std::string_view text, float letter_spacing, float word_spacing,
+              std::vector<Placed>* placed) {
+    if (!engine.Get(face)) return 0;
+    return NeedsShaping(text) ? SetShaped(engine, face, text, letter_spacing, word_spacing, placed)
+                              : SetSimply(engine, face, text, letter_spacing, word_spacing, placed);
+}
+} // namespace
+
+float GetStringWidth(FontFaceHandle face, std::string_view text, float letter_spacing) {
+    Engine& engine = GetEngine();
+    std::lock_guard lock(engine.mutex);
+    return SetLine(engine, face, text, letter_spacing, 0, nullptr);
 }
 
 float GenerateString(FontFaceHandle face, std::string_view text, Vector2f origin, Colourb colour,
                      float letter_spacing, float word_spacing, TextGeometry& out) {
     Engine& engine = GetEngine();
     std::lock_guard lock(engine.mutex);
-    if (!engine.Get(face)) return 0;
-
-    struct Placed {
-        GlyphSource source;
-        float pen;
-    };
     std::vector<Placed> placed;
-    float pen = 0;
-    for (size_t pos = 0; pos < text.size();) {
-        const char32_t c = text::DecodeUtf8(text, pos);
-        if (IsInvisible(c)) continue;
-        const GlyphSource source = engine.Resolve(face, c);
-        const Glyph* glyph = source.face ? engine.GetGlyph(source, true) : nullptr;
-        if (!glyph) continue;
-        placed.push_back({source, pen});
-        pen += glyph->advance + letter_spacing + (c == ' ' ? word_spacing : 0.0f);
-    }
+    const float pen = SetLine(engine, face, text, letter_spacing, word_spacing, &placed);
 
     const float base_x = std::floor(origin.x + 0.5f), base_y = std::floor(origin.y + 0.5f);
     const float pen_fraction = origin.x - base_x;
@@ -586,7 +746,7 @@ float GenerateString(FontFaceHandle face, std::string_view text, Vector2f origin
         const Vector2i page = sized->atlas.GetPageSize(glyph.place.page);
         // Glyphs sit on whole pixels so that texels map one to one.
         const float x0 = base_x + std::floor(p.pen + pen_fraction + 0.5f) + std::round(glyph.left);
-        const float y0 = base_y - std::round(glyph.top);
+        const float y0 = base_y - std::round(glyph.top + p.rise);
         const float x1 = x0 + glyph.width, y1 = y0 + glyph.height;
         const float u0 = static_cast<float>(glyph.place.x) / page.x, v0 = static_cast<float>(glyph.place.y) / page.y;
         const float u1 = static_cast<float>(glyph.place.x + glyph.width) / page.x,

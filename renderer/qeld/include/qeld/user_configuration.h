@@ -103,12 +103,19 @@ enum class UserConfigurationFileState {
     Loaded,
     /// Neither the file nor its backup exists.
     Missing,
-    /// The file is there but unreadable or not a valid configuration; it is left untouched.
+    /// The file is there but unreadable, too large or not a valid configuration; it is left
+    /// untouched.
     Invalid,
 };
 
-/// Reads and validates the configuration at `path`; `out` holds the defaults unless Loaded.
-/// An empty path is a missing file.
+/// The largest "qeld.json" that is read, as for the other settings files.
+constexpr uint64_t kMaxUserConfigurationSize = uint64_t(16) << 20;
+
+/// Reads and validates the configuration at `path`, or its ".bak" when nothing is at `path`;
+/// `out` holds the defaults unless Loaded. A file that is not a regular file, is larger than
+/// `kMaxUserConfigurationSize` or does not parse is Invalid, with one line naming it and why
+/// ("QELD: the configuration "..." is kept as it is and the renderer runs on its defaults: it is
+/// not a regular file."). An empty path is a missing file.
 UserConfigurationFileState loadUserConfigurationFile(const std::filesystem::path& path, UserConfiguration& out);
 /// Writes the configuration through the safe-file scheme, creating the parent folders; false
 /// for an empty path or any failure.

@@ -22,6 +22,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <system_error>
 #include <thread>
 #include <unordered_map>
 #include <unordered_set>
@@ -200,11 +201,17 @@ bool parse_mods_config(const std::filesystem::path& path, std::string& latest_ga
 /// half done, or failed.
 enum class ModsConfigWrite { Written, PutOff, Failed };
 
-/// The message of a failed write of "mods.json" at `path`.
-std::string mods_config_failure_text(const std::filesystem::path& path);
-/// Writes "mods.json" through the safe-file writer; true when it is in place.
+/// The message of a failed write of "mods.json" at `path`, saying why (`error`): "Could not save
+/// the mod list to "PATH": the disk is full."
+std::string mods_config_failure_text(const std::filesystem::path& path, const std::error_code& error);
+/// Writes "mods.json" through the safe-file writer; true when it is in place, else false with
+/// why in `error`.
 bool save_mods_config(const std::filesystem::path& path, const std::string& latest_game_mode,
-                      const std::set<std::string>& enabled, const std::vector<std::string>& order);
+                      const std::set<std::string>& enabled, const std::vector<std::string>& order,
+                      std::error_code& error);
+/// "The mods folder "FOLDER" cannot be read (REASON); no mod of it is opened.": what the scan
+/// says of a mods folder it cannot list, and what the mods tab shows.
+std::string mods_folder_failure_text(const std::filesystem::path& folder, const std::string& reason);
 
 class ModContext {
 public:
@@ -262,10 +269,11 @@ public:
     /// batch time (waiting for a write already under way); false when the last write of the
     /// file failed, so that the file does not hold the current state.
     bool flush_mods_config();
-    /// Called, on the thread that wrote and with the write lock held, with the file's path
-    /// whenever a write of "mods.json" fails; empty for none. It may not call into the mod
-    /// context.
-    void set_mods_config_failure_handler(std::function<void(const std::filesystem::path&)> handler);
+    /// Called, on the thread that wrote and with the write lock held, with the file's path and
+    /// the message saying why (`mods_config_failure_text`) whenever a write of "mods.json"
+    /// fails; empty for none. It may not call into the mod context.
+    void set_mods_config_failure_handler(
+        std::function<void(const std::filesystem::path&, const std::string&)> handler);
 
     // Loading.
     /// Loads the enabled mods of `game` and `game_mode`; `ram_used` gets the bytes placed
@@ -415,7 +423,7 @@ private:
     /// Whether the last write of "mods.json" succeeded; guarded by mods_config_write_mutex.
     bool mods_config_written = true;
     std::mutex mods_config_failure_mutex;
-    std::function<void(const std::filesystem::path&)> mods_config_failure_handler;
+    std::function<void(const std::filesystem::path&, const std::string&)> mods_config_failure_handler;
     std::filesystem::path mods_config_path_;
     std::filesystem::path mod_config_directory_;
     std::mutex mod_config_storage_mutex;

@@ -77,4 +77,8 @@ std::string error_to_string(ModLoadError error);
 /// The text of a code load error.
 std::string error_to_string(CodeModLoadError error);
 
+/// An error's text followed by its detail in parentheses, when there is a detail: "Mod is an
+/// invalid zip file (not a zip archive)", but "Mod is missing a mod.json".
+std::string with_error_detail(const std::string& text, const std::string& detail);
+
 } // namespace velkor::mods

@@ -71,9 +71,9 @@ public:
     static constexpr uint64_t max_read_size = uint64_t(1) << 30;
 
     /// Opens the archive at `path`: `FileError` when it cannot be read (the system's reason in
-    /// `open_error`, "Permission denied"), `InvalidZip` when it is not a zip archive (the
-    /// reader's reason), else `Good`. Members that declare more than `max_member_size` bytes are
-    /// left out.
+    /// `open_error`, "Permission denied"), `InvalidZip` when it is not a zip archive or two of its
+    /// members share a name (the reader's reason, "the archive has two members named mod.json"),
+    /// else `Good`. Members that declare more than `max_member_size` bytes are left out.
     ZipModFileHandle(const std::filesystem::path& path, ModOpenError& error,
                      uint64_t max_member_size = max_read_size);
     /// Indexes bytes held in memory; `InvalidZip` when they are not a zip archive.
@@ -88,6 +88,9 @@ public:
     const zip::ZipArchive* archive() const { return archive_.get(); }
     /// Why the archive was refused, in words; empty when it opened.
     const std::string& open_error() const { return open_error_; }
+    /// One line for each member the archive left out, saying why, with the package named as
+    /// `package`: "../x in archive PACKAGE has a name that leads out of the archive".
+    std::vector<std::string> left_out_members(const std::string& package) const;
 
 private:
     std::unique_ptr<zip::ZipArchive> archive_;

@@ -36,6 +36,10 @@ struct ModInstallation {
     /// `nothing_installed_message`, and cancels.
     std::list<std::string> error_messages;
     std::list<ModInstallEntry> entries;
+    /// A line for each member that the archive of a staged package leaves out, naming the
+    /// package by its final path, as the scan of the mods folder warns of it; none abandons
+    /// the drop.
+    std::list<std::string> warnings;
 };
 
 /// The last line under the messages of an abandoned drop.

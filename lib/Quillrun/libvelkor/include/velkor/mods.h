@@ -22,11 +22,14 @@ enum class KnownIssue : uint32_t {
 
 /// Creates "mods" and "mod_config" in the config folder and points the mod context at
 /// them and at "mods.json". Throws std::filesystem::filesystem_error when a folder
-/// cannot be made.
+/// cannot be made, except when something stands in the mods folder's place: the scan
+/// then says why it cannot be read.
 void init_mod_paths();
 /// Opens every mod of the mods folder and applies "mods.json", then prints one line per
 /// mod that failed to open.
 void scan_mods();
+/// Why the last scan could not list the mods folder ("Permission denied"); empty when it could.
+std::string get_mods_folder_error();
 /// The "mods" folder of the config folder; takes no lock.
 std::filesystem::path get_mods_directory();
 std::string known_issue_to_string(KnownIssue issue);
@@ -62,7 +65,7 @@ std::string get_mod_id(size_t mod_index);
 void set_mod_index(const std::string& mod_game_id, const std::string& mod_id, uint64_t index);
 /// Writes a queued change of "mods.json" now; false when the file could not be written.
 bool flush_mods_config();
-/// Sets the handler told of each failed write of "mods.json" (ModContext's).
-void set_mods_config_failure_handler(std::function<void(const std::filesystem::path&)> handler);
+/// Sets the handler told of each failed write of "mods.json", with its message (ModContext's).
+void set_mods_config_failure_handler(std::function<void(const std::filesystem::path&, const std::string&)> handler);
 
 } // namespace velkor::mods

@@ -41,6 +41,8 @@ public:
     void focus_changed(Element* element) override { on_element_focused(element); }
     void forget_element(Element* element) override;
     Element* get_last_focused_element() const override { return last_focused_; }
+    /// The element the focus returns to when the context becomes the top one again.
+    void set_last_focused_element(Element* element) { last_focused_ = element; }
     Element* get_last_hovered_element() const { return last_hovered_; }
     /// The element that key input focuses when nothing focusable has the focus: the last hovered
     /// element when it can take focus, else the document's autofocus element; null when none.

@@ -94,6 +94,11 @@ public:
     ScrollContainer* list = nullptr;
     ModDetailsPanel* details_panel = nullptr;
     Container* empty_message = nullptr;
+    /// Shown in place of the list while the mods folder cannot be read: the line naming it and
+    /// why, and beside it the button that opens it.
+    Container* folder_problem = nullptr;
+    Label* folder_problem_label = nullptr;
+    Button* folder_problem_button = nullptr;
     Container* footer = nullptr;
     Button* install_button = nullptr;
     IconButton* refresh_button = nullptr;

@@ -72,6 +72,11 @@ void show_context(ContextId id);
 void hide_context(ContextId id);
 /// Hides every shown context's document and empties the stack.
 void hide_all_contexts();
+/// Gives the focus back to an element of the context, as after work of its that showed other
+/// contexts (a chooser, a prompt): at once when its context is the top one taking the mouse,
+/// otherwise once the contexts above it are hidden (it becomes the context's last focused
+/// element). Nothing while the UI is down.
+void return_focus_to(ContextId context, Element* element);
 /// Whether the context is on the stack (false while the UI is down).
 bool is_context_shown(ContextId id);
 /// Whether some shown context captures input / the mouse.

@@ -25,6 +25,7 @@
 #include "velkorinput/profiles.h"
 
 #include <docui/context.h>
+#include <docui/controls.h>
 #include <docui/debugger.h>
 #include <docui/element_document.h>
 #include <docui/input.h>
@@ -260,8 +261,14 @@ void handle_event(UIState& state, const SDL_Event& event, bool capturing, FrameF
     if (to_docui) docui::sdl::InputEventHandler(state.rml_context, get_main_window(), event);
 }
 
+/// Mouse mode shows no focus ring: the focused element is blurred, unless it is a text field
+/// being edited, which keeps the keyboard until a click elsewhere, navigation or Escape.
 void blur_focus_leaf(docui::ElementDocument* document) {
-    if (docui::Element* leaf = document->GetFocusLeafNode()) leaf->Blur();
+    docui::Element* leaf = document->GetFocusLeafNode();
+    if (leaf == nullptr) return;
+    const auto* field = dynamic_cast<const docui::ElementFormControlInput*>(leaf);
+    if (field != nullptr && field->IsEditable()) return;
+    leaf->Blur();
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "velkorui/ui.h"
 
+#include "velkor/message_box.h"
 #include "velkor/platform/host.h"
 
 #include <atomic>
@@ -63,15 +64,27 @@ fs::path get_program_path() { return {}; }
 
 fs::path get_asset_path(const std::string& name) { return get_program_path() / "assets" / name; }
 
+namespace {
+/// The error boxes are drawn in the interface's fonts. Under the state's lock.
+void tell_message_boxes_the_fonts() {
+    std::vector<std::string> files;
+    if (!ui_state().primary_font_file.empty()) files.push_back(get_asset_path(ui_state().primary_font_file).string());
+    for (const std::string& file : ui_state().extra_font_files) files.push_back(get_asset_path(file).string());
+    velkor::set_message_box_fonts(std::move(files));
+}
+} // namespace
+
 void register_primary_font(const std::string& font_file, const std::string& family_name) {
     std::lock_guard lock(ui_state().mutex);
     ui_state().primary_font_file = font_file;
     ui_state().primary_font_family = family_name;
+    tell_message_boxes_the_fonts();
 }
 
 void register_extra_font(const std::string& font_file) {
     std::lock_guard lock(ui_state().mutex);
     ui_state().extra_font_files.push_back(font_file);
+    tell_message_boxes_the_fonts();
 }
 
 std::string get_primary_font_family() {

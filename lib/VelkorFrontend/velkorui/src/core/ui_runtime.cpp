@@ -11,6 +11,7 @@
 #include "velkorui/base_styles.h"
 #include "velkorui/color_markup.h"
 #include "velkorui/config_tabs.h"
+#include "velkorui/document.h"
 #include "velkorui/element.h"
 #include "velkorui/menus.h"
 #include "velkorui/render_hooks.h"
@@ -125,11 +126,11 @@ bool on_stack(const UIState& state, ContextId id) {
                        [&](const UIState::ShownContext& entry) { return entry.id == id; });
 }
 
-/// Gives the focus back to a context that became the top one: its last focused element when it
-/// can take focus, else its autofocus element. Under the UI lock.
-void restore_focus(ContextId id) {
+/// Gives the focus back to a context that became the top one: its last focused element (as
+/// read before the focus moved) when it can take focus, else its autofocus element. Under the
+/// UI lock.
+void restore_focus(ContextId id, Element* last) {
     std::unique_lock held = id.hold_lock();
-    Element* last = id.get_last_focused_element();
     if (last != nullptr && last->get_nav_state() == 1) {
         last->focus();
     } else if (Element* autofocus = id.get_autofocus_element()) {
@@ -350,7 +351,7 @@ void show(ContextId id, bool focus_as_left) {
             document->Show(docui::FocusFlag::Auto);
             if (!state->mouse_mode) {
                 if (focus_as_left) {
-                    restore_focus(id);
+                    restore_focus(id, id.get_last_focused_element());
                 } else if (Element* autofocus = id.get_autofocus_element()) {
                     autofocus->focus();
                 }
@@ -382,12 +383,14 @@ void hide_context(ContextId id) {
             const bool found = kept != stack.end();
             stack.erase(kept, stack.end());
             if (!found) message_box("Attemped to hide a context that isn't shown");
+            // The element to give the focus back to is read first: hiding the document moves
+            // docui's focus into the documents still shown, which the context below records as
+            // its own focus.
+            const ContextId new_top = id == top ? top_mouse_context(*state) : kNoContext;
+            Element* last = new_top != kNoContext ? new_top.get_last_focused_element() : nullptr;
             id.get_document()->Hide();
             // Done before the caller's context is reopened, so that the lock order holds.
-            if (id == top) {
-                const ContextId new_top = top_mouse_context(*state);
-                if (new_top != kNoContext) restore_focus(new_top);
-            }
+            if (new_top != kNoContext) restore_focus(new_top, last);
         }
     }
     if (reopen != kNoContext) reopen.open();
@@ -402,6 +405,24 @@ void hide_all_contexts() {
             hold_shown_contexts(*state, held);
             for (const UIState::ShownContext& entry : state->shown_contexts) entry.document->Hide();
             state->shown_contexts.clear();
+        }
+    }
+    if (reopen != kNoContext) reopen.open();
+}
+
+void return_focus_to(ContextId context, Element* element) {
+    const ContextId reopen = try_close_current_context();
+    {
+        std::lock_guard lock(get_ui_lock());
+        if (UIState* state = g_ui_state) {
+            HeldLocks held;
+            hold_shown_contexts(*state, held);
+            if (!on_stack(*state, context)) held.emplace_back(context, context.hold_lock());
+            if (top_mouse_context(*state) == context) {
+                element->focus();
+            } else if (auto* root = dynamic_cast<Document*>(context.get_root_element())) {
+                root->set_last_focused_element(element);
+            }
         }
     }
     if (reopen != kNoContext) reopen.open();

@@ -344,6 +344,23 @@ ModMenu::ModMenu(ResourceId id, Element* parent) : Element(id, parent, event_mas
     context.create_element<Label>(empty_message, "You have no mods. Go get some!", LabelStyle::Huge);
     make_div(context, empty_message);
 
+    folder_problem = context.create_element<Container>(this, FlexDirection::Row, JustifyContent::Center, 0u);
+    folder_problem->set_as_navigation_container(kRow);
+    folder_problem->set_flex(1, 1, 100, Unit::Percent);
+    folder_problem->set_width(100, Unit::Percent);
+    folder_problem->set_align_items(AlignItems::Center);
+    folder_problem->set_padding(20, Unit::Dp);
+    folder_problem->set_gap(20, Unit::Dp);
+    folder_problem->set_display(Display::None);
+    folder_problem_label = context.create_element<Label>(folder_problem, LabelStyle::Large);
+    // A long path breaks rather than pushing the button off the row.
+    folder_problem_label->set_flex(0, 1);
+    folder_problem_label->set_min_width(0, Unit::Dp);
+    folder_problem_label->set_overflow_wrap(OverflowWrap::BreakWord);
+    folder_problem_button = context.create_element<Button>(folder_problem, "Open Mods Folder", ButtonStyle::Tertiary, 72u);
+    folder_problem_button->set_flex(0, 0);
+    folder_problem_button->add_pressed_callback([this] { open_mods_folder(); });
+
     footer = context.create_element<Container>(this, FlexDirection::Row, JustifyContent::FlexStart, 0u);
     footer->set_as_navigation_container(kRow);
     footer->set_width(100, Unit::Percent);
@@ -373,8 +390,8 @@ ModMenu::ModMenu(ResourceId id, Element* parent) : Element(id, parent, event_mas
     if (g_config_modal == nullptr) g_config_modal = Modal::create(ModalType::Default);
     // Toggles and moves reach "mods.json" on the mod system's save thread, after the menu's
     // call has returned: a write that fails there is told on the UI thread.
-    velkor::mods::set_mods_config_failure_handler([](const std::filesystem::path& path) {
-        post_ui_work([text = velkor::mods::mods_config_failure_text(path)] {
+    velkor::mods::set_mods_config_failure_handler([](const std::filesystem::path&, const std::string& message) {
+        post_ui_work([text = message] {
             open_info_prompt("Could not save the mod list", escape_rml_text(text), "OK", nullptr,
                              ButtonStyle::Tertiary);
         });
@@ -464,9 +481,15 @@ void ModMenu::create_mod_list() {
     entry_spacers.push_back(context.create_element<ModEntrySpacer>(list));
     entry_tops.resize(entry_buttons.size());
 
+    // A folder that cannot be read is named in place of the list; it holds no mods to list.
+    const std::string folder_error = velkor::mods::get_mods_folder_error();
+    folder_problem->set_display(folder_error.empty() ? Display::None : Display::Flex);
+    folder_problem_label->set_text(
+        folder_error.empty() ? std::string()
+                             : velkor::mods::mods_folder_failure_text(velkor::mods::get_mods_directory(), folder_error));
     if (mod_details.empty()) {
         body->set_display(Display::None);
-        empty_message->set_display(Display::Flex);
+        empty_message->set_display(folder_error.empty() ? Display::Flex : Display::None);
     } else {
         body->set_display(Display::Flex);
         empty_message->set_display(Display::None);
@@ -643,6 +666,9 @@ void ModMenu::open_install_dialog() {
         if (!chosen || paths.empty()) return;
         const ContextId previous = try_close_current_context();
         drop_files(paths);
+        // The installation showed the settings anew and may have left a prompt above them (an
+        // error, the question before an overwrite): the focus comes back to the button.
+        if (ModMenu* menu = get_mod_menu()) return_focus_to(config::get_modal_context_id(), menu->install_button);
         if (previous != kNoContext) previous.open();
     });
 }

@@ -33,6 +33,7 @@ enum class ZipError : uint32_t {
     ChecksumMismatch,     // the data decodes to bytes whose CRC-32 is not the recorded one
     Encrypted,
     BadExtraField,        // an extra field runs past its header's, or lacks a ZIP64 value it must hold
+    RepeatedName,         // two file entries have one name, so a lookup cannot tell which is meant
     Count
 };
 
@@ -54,17 +55,18 @@ struct ZipEntry {
 
 /// A file entry that the index left out for a reason its user may name.
 struct ZipLeftOut {
-    enum class Reason { UnsafeName, TooLarge, Damaged, Encrypted };
+    enum class Reason { UnsafeName, TooLarge, Damaged, Encrypted, UnsupportedMethod };
     std::string name; // "/" separators
     Reason reason = Reason::UnsafeName;
     uint64_t uncompressedSize = 0;
-    ZipError error = ZipError::None; // what is wrong with a damaged or encrypted entry
+    ZipError error = ZipError::None; // what is wrong with a damaged, encrypted or unsupported entry
     uint64_t cap = 0;                // the size cap an entry left out as too large is over
+    uint16_t method = 0;             // the compression method of the central header
 };
 
 /// Why an entry was left out, one line naming it: "NAME in archive ARCHIVE is damaged (WHY)",
-/// "... is encrypted", "... is N bytes, more than the CAP a member of an archive may hold" or "...
-/// has a name that leads out of the archive".
+/// "... is encrypted", "... is N bytes, more than the CAP a member of an archive may hold", "...
+/// has a name that leads out of the archive" or "... uses an unsupported compression method (14)".
 std::string describeLeftOut(const ZipLeftOut& entry, std::string_view archive);
 
 struct ZipOpenOptions {
@@ -77,22 +79,26 @@ class ZipEntryReader;
 class ZipArchive {
 public:
     /// Maps and indexes the archive at a path; null (with `error` set) on failure. `OpenFailed`
-    /// puts the system's reason in `systemError`; an empty file is `NotAZip`.
+    /// puts the system's reason in `systemError`; an empty file is `NotAZip`. `reason` gets the
+    /// failure in words: the system's ("Permission denied"), "the archive has two members named
+    /// mod.json" for `RepeatedName`, else the code's text.
     static std::unique_ptr<ZipArchive> open(const std::filesystem::path& path, ZipError* error = nullptr,
                                             const ZipOpenOptions& options = {},
-                                            std::error_code* systemError = nullptr);
+                                            std::error_code* systemError = nullptr, std::string* reason = nullptr);
     /// Indexes archive bytes that the caller keeps alive for the archive's life.
     static std::unique_ptr<ZipArchive> fromMemory(const uint8_t* data, size_t size, ZipError* error = nullptr,
-                                                  const ZipOpenOptions& options = {});
+                                                  const ZipOpenOptions& options = {}, std::string* reason = nullptr);
 
     ZipArchive(const ZipArchive&) = delete;
     ZipArchive& operator=(const ZipArchive&) = delete;
     ~ZipArchive();
 
-    /// Indexed file entries in central-directory order, one per name (a later entry with the same
-    /// name replaces the earlier one in place). Directories, encrypted entries, entries over the
-    /// size cap, damaged entries (a malformed extra field, stored sizes that disagree, data that
-    /// cannot lie in the archive) and names that are absolute or step out with ".." are left out.
+    /// Indexed file entries in central-directory order; every name is one file's (an archive in
+    /// which two file entries share a name, compared as `find` compares it, is refused).
+    /// Directories, encrypted entries, entries over the size cap, damaged entries (a malformed
+    /// extra field, stored sizes that disagree, data that cannot lie in the archive), entries in a
+    /// method other than stored, deflate or zstd, and names that are absolute or step out with ".."
+    /// are left out.
     const std::vector<ZipEntry>& entries() const { return entries_; }
     /// The entry with exactly this name, or null.
     const ZipEntry* find(std::string_view name) const;
@@ -122,6 +128,8 @@ private:
     // The readings of the end records near the end of the archive, most likely first.
     static std::vector<EndRecord> findEndRecords(const uint8_t* data, uint64_t size);
     ZipError index(const ZipOpenOptions& options);
+    // The failure of `open` or `fromMemory` in words.
+    std::string failureText(ZipError error, const std::error_code& systemError) const;
     ZipError indexDirectory(const EndRecord& end, const ZipOpenOptions& options);
 
     // Looked up by any string-like name without making a string of it.
@@ -136,6 +144,7 @@ private:
     std::vector<ZipEntry> entries_;
     std::vector<ZipLeftOut> leftOut_;
     std::unordered_map<std::string, size_t, NameHash, std::equal_to<>> byName_;
+    std::string repeatedName_; // the name that refused the archive
 };
 
 /// Streams one entry. Not thread-safe; several readers of one archive may run at once.

@@ -61,6 +61,11 @@ public:
 
     /// The pack's folder or archive as messages name it; empty when it has no place on disk.
     virtual std::string location() const { return {}; }
+    /// A file of the pack as messages name it: its path in the folder, or the member and its
+    /// archive ("qeld.json in archive packs/a.qdz").
+    virtual std::string describe(const std::string& path) const { return path; }
+    /// True when `getSize` is the size of a file on disk, not one an archive's index declares.
+    virtual bool sizesAreOnDisk() const { return false; }
 
     /// Reads the first `count` bytes of the file, `count` at most its size, without reading or
     /// decoding the rest; false, with the reason in `problem` when given, when it is absent or
@@ -77,8 +82,9 @@ public:
 void reportRefusedImage(const FileSystem& fileSystem, const std::string& path, const std::string& problem);
 /// Reads the pack image at `path` whole into `bytes`, as the loader reads every image: its first
 /// bytes come alone, and only a DDS or PNG header that passes its checks, in a file no larger
-/// than that header can need ("it declares N bytes, more than a 4x4 image needs"), has the rest
-/// read. Empty on success, else why not; `bytes` is empty then.
+/// than that header can need ("it declares N bytes, more than a 4x4 image needs"; "it is N
+/// bytes" for a file on disk), has the rest read. Empty on success, else why not; `bytes` is
+/// empty then.
 std::string loadPackImage(FileSystem& fileSystem, const std::string& path, std::vector<uint8_t>& bytes);
 /// `loadPackImage`, with the line of `reportRefusedImage` when it fails.
 bool readPackImage(FileSystem& fileSystem, const std::string& path, std::vector<uint8_t>& bytes);
@@ -116,6 +122,8 @@ public:
     bool exists(const std::string& path) override;
     std::string makeCanonical(const std::string& path) override;
     std::string location() const override { return rootPath_.string(); }
+    std::string describe(const std::string& path) const override { return (rootPath_ / path).string(); }
+    bool sizesAreOnDisk() const override { return true; }
 
     const std::filesystem::path& rootPath() const { return rootPath_; }
     /// Forgets the folder listings; later lookups go to the disk.
@@ -156,8 +164,9 @@ public:
     };
 
     /// Opens the archive, indexing only the entries under `basePath` (listed relative to it);
-    /// null when the archive cannot be mapped or is not a zip, with why in `problem` when given
-    /// ("Permission denied", "not a zip archive", "the central directory is damaged").
+    /// null when the archive cannot be mapped, is not a zip or holds two members of one name,
+    /// with why in `problem` when given ("Permission denied", "not a zip archive", "the central
+    /// directory is damaged", "the archive has two members named a.png").
     static std::unique_ptr<FileSystemZip> create(const std::filesystem::path& archivePath,
                                                  const std::string& basePath = {}, std::string* problem = nullptr);
 
@@ -172,10 +181,14 @@ public:
     /// The path unchanged when it is a safe relative name, else empty.
     std::string makeCanonical(const std::string& path) override;
     std::string location() const override { return archivePath_; }
+    std::string describe(const std::string& path) const override {
+        return basePath_ + path + " in archive " + archivePath_;
+    }
 
     /// One line for each entry under the base path that the archive left out, saying why ("X in
     /// archive Y is damaged (why)", "... is encrypted", "... is N bytes, more than ...", "... has
-    /// a name that leads out of the archive"), in the archive's order.
+    /// a name that leads out of the archive", "... uses an unsupported compression method (14)"),
+    /// in the archive's order.
     const std::vector<std::string>& leftOutFiles() const { return leftOutFiles_; }
 
     /// The indexed entry, or null.

@@ -23,8 +23,9 @@ std::string check(const uint8_t* data, size_t size, uint32_t maxDimension);
 
 /// The signature and the IHDR chunk: the bytes a file starts with.
 constexpr size_t kHeaderEnd = 33;
-/// Room for the ancillary chunks (text, colour profiles) that `largestFileSize` counts.
-constexpr uint64_t kAncillaryAllowance = uint64_t(4) << 20;
+/// Room for the ancillary chunks (text, colour profiles), framing included, that
+/// `largestFileSize` counts: as much as a settings file may hold.
+constexpr uint64_t kAncillaryAllowance = uint64_t(16) << 20;
 
 struct Header {
     uint32_t width = 0;
@@ -39,9 +40,13 @@ struct Header {
 std::string checkHeader(const uint8_t* data, size_t available, uint64_t fileSize, uint32_t maxDimension,
                         Header& out);
 
-/// The most bytes a PNG file of this header can need: every row of its pixels (at 16 bits a
-/// sample, interlaced or not) filtered and stored uncompressed, twice over for framing in small
-/// chunks, and `kAncillaryAllowance`.
+/// Bytes of the image's filtered rows: a filter byte and the packed samples of each row (of each
+/// of the seven passes when interlaced).
+uint64_t filteredSize(const Header& header);
+
+/// The most bytes a PNG file of this header can need: its filtered rows deflated at their
+/// largest (fixed codes or stored blocks), each byte of that in an IDAT chunk of its own, and
+/// `kAncillaryAllowance`.
 uint64_t largestFileSize(const Header& header);
 
 struct FreePixels {
@@ -57,7 +62,11 @@ struct Image {
 
 /// Checks the file and decodes it to RGBA8; empty on success, else why not (the check's reason
 /// or the decoder's). A palette shorter than the bit depth can index is padded with opaque
-/// black first, so that every index past it decodes to 000000ff.
+/// black first, so that every index past it decodes to 000000ff, and empty IDAT chunks before
+/// the image data are dropped. The decoder holds no more at once than the header's image needs
+/// (its rows inflated, two images of 16-bit RGBA) and the file's image data: image data that
+/// inflates past that is refused ("its image data asks the decoder for more than the N bytes a
+/// 4x2 image needs").
 std::string decode(const uint8_t* data, size_t size, uint32_t maxDimension, Image& out);
 
 } // namespace PNG

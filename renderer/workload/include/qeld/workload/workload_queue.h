@@ -1,7 +1,8 @@
 #pragma once
 // Carries finished workloads from the state to the "QELD Workload" thread, which draws each as a
 // real frame and, above the game's rate, as interpolated frames, and tells the present side how
-// many pictures each present has. "QELD Idle" keeps the GPU busy in between.
+// many pictures each present has. "QELD Idle" keeps the GPU busy in between (on a device of CPU
+// type it sends nothing).
 //
 // Locks: `workloadMutex_` is held for the drawing of one workload; inside it, never nested with
 // each other, the ring, configuration, render-target, present and processed mutexes. The GPU
@@ -15,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <thread>
 #include <vector>
 
@@ -51,6 +53,9 @@ struct WorkloadQueueSetup {
     TextureCache* textureCache = nullptr;
     /// The idle thread dispatches its idle pipeline (nothing is drawn while it is empty).
     ShaderLibrary* shaderLibrary = nullptr;
+    /// Whether the idle thread dispatches while the idle work is on: when empty, on every device but
+    /// one of CPU type, which has no clocks to hold up (each dispatch there wakes the driver's threads).
+    std::optional<bool> idleDispatches;
     /// Handed on to the framebuffer renderer.
     uint32_t framebufferRendererValue = 0;
     /// The render targets' multisampling (that of the raster pipelines).
