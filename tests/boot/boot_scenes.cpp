@@ -11,6 +11,7 @@
 #include "scene_commands.h"
 #include "scene_file_select.h"
 #include "scene_level_commands.h"
+#include "scene_menu_segment.h"
 #include "scene_menus.h"
 #include "scene_moves.h"
 #include "scene_objects.h"
@@ -20,6 +21,7 @@
 #include "scene_scripted.h"
 #include "scene_states1.h"
 #include "scene_states2.h"
+#include "scene_tail.h"
 #include "scene_talk.h"
 #include "scene_title.h"
 #include "scene_touch.h"
@@ -111,6 +113,12 @@ const SceneEntry* find_scene(const std::string& name) {
         if (name == scene.name) return &scene;
     }
     for (const SceneEntry& scene : scripted::scripted_scenes()) {
+        if (name == scene.name) return &scene;
+    }
+    for (const SceneEntry& scene : tail::scenes()) {
+        if (name == scene.name) return &scene;
+    }
+    for (const SceneEntry& scene : menu_segment::scenes()) {
         if (name == scene.name) return &scene;
     }
     return nullptr;

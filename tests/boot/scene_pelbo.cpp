@@ -212,7 +212,7 @@ Script command_script(const Level& level) {
 
 // --- node layouts ----------------------------------------------------------------------------
 
-Script area_layout(uint8_t mode, uint32_t perspective_routine) {
+Script area_layout(uint8_t mode, uint32_t perspective_routine, uint32_t nodes_at = 0) {
     Script s;
     s.u8(layout::root).u8(0).s16(0).s16(160).s16(120).s16(160).s16(120);
     s.u8(layout::open).u8(0).s16(0);
@@ -228,6 +228,7 @@ Script area_layout(uint8_t mode, uint32_t perspective_routine) {
     s.u32(camera_node_routine);
     s.u8(layout::open).u8(0).s16(0);
     s.u8(layout::node27).u8(1).s16(0).u32(segmented(level_list_at)); // the level's surfaces, opaque
+    if (nodes_at != 0) s.u8(layout::call).u8(0).s16(0).u32(uint32_t(objects_segment) << 24 | nodes_at);
     s.u8(layout::selector).u8(0).s16(0);                             // the object list
     for (int i = 0; i < 4; ++i) s.u8(layout::close).u8(0).s16(0);
     s.u8(layout::ret).u8(0).s16(0);
@@ -645,7 +646,8 @@ Image image(const Level& level) {
         return s.bytes();
     };
     put(block, script_at, script_end, command_script(level).bytes(), "the command script");
-    put(block, area_layout_at, second_area_layout_at, area_layout(level.camera_mode, level.perspective_routine).bytes(), "the area's layout");
+    put(block, area_layout_at, second_area_layout_at,
+        area_layout(level.camera_mode, level.perspective_routine, level.area_nodes_at).bytes(), "the area's layout");
     put(block, second_area_layout_at, model_layout_at, area_layout(level.camera_mode, level.perspective_routine).bytes(), "the second area's layout");
     put(block, model_layout_at, behaviour_at, model_layout().bytes(), "Pelbo's layout");
     put(block, behaviour_at, level_list_at, words(behaviour()), "Pelbo's behaviour");

@@ -138,6 +138,9 @@ struct Level {
     /// Floors above the level's own (the first area's), and Pelbo's start in the level.
     std::vector<Raised> raised;
     std::array<int16_t, 3> start = {pelbo::start[0], pelbo::start[1], pelbo::start[2]};
+    /// Where in segment 0x13 (among `object_words`) a node-layout sub-script of the level's lies
+    /// that the first area's layout calls beside the level's surfaces, under the camera (0: none).
+    uint32_t area_nodes_at = 0;
 };
 /// The level's image.
 Image image(const Level& level);
