@@ -226,7 +226,8 @@ GVDA_FUNC(func_80255EC4) {
 
 // One air quarter step to the point a1 (a2 step kind: bit 1, a wall's ledge may be taken; bit 2,
 // a rising step may hang from a ceiling of kind 5): v0 = 0 in the air, 1 landed, 2 wall or no
-// floor, 3 a ledge, 4 a ceiling to hang from.
+// floor, 3 a ledge, 4 a ceiling to hang from, 6 a wall of the burning kind 1 (no ledge taken), the
+// one the callers bounce off through func_8026A12C, as a floor of kind 1 burns (func_8025065C).
 GVDA_FUNC(func_802560AC) {
     const uint32_t p = gpr(ctx, reg::a0);
     const uint32_t n = gpr(ctx, reg::a1);
@@ -254,15 +255,16 @@ GVDA_FUNC(func_802560AC) {
             }
         }
     } else if (upper != 0 || lower != 0) {
-        wall_surface::store(rdram, p, upper != 0 ? upper : lower);
+        const uint32_t wall = upper != 0 ? upper : lower;
+        wall_surface::store(rdram, p, wall);
         set_gpr(ctx, reg::a0, p);
         set_gpr(ctx, reg::a1, unpushed);
         set_gpr(ctx, reg::a2, n);
         if ((kind & 1) != 0) {
             GVDA_CALL(func_80255EC4);
         }
-        result = (kind & 1) != 0 && gpr(ctx, reg::v0) == 1 ? 3 : 2;
-        if (result == 2) {
+        result = (kind & 1) != 0 && gpr(ctx, reg::v0) == 1 ? 3 : surface::kind::load(rdram, wall) == 1 ? 6 : 2;
+        if (result != 3) {
             place(rdram, p, x, y, z);
         }
     } else {

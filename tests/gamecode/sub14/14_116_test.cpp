@@ -273,7 +273,7 @@ TEST(Group14_116, LedgeTest) {
 
 // Bit 1 of the step kind lets a wall's ledge be taken (3), bit 2 lets a rising step hang from a
 // ceiling of kind 5 (4): the callers that pass 1 act on 3, the jumps pass 3 and their air step's 4
-// starts the hang.
+// starts the hang. A wall of the burning kind 1 that gives no ledge answers 6, the bounce off it.
 TEST(Group14_116, AirQuarterStep) {
     struct Case {
         const char* name;
@@ -284,6 +284,7 @@ TEST(Group14_116, AirQuarterStep) {
         int16_t ceiling_kind;
         uint32_t want;
         float want_x, want_y, want_vy;
+        int16_t wall_kind = 0;
     };
     // The point (50, 100, 60); the player at (10, 100, 20).
     const Case cases[] = {
@@ -303,6 +304,10 @@ TEST(Group14_116, AirQuarterStep) {
         {"no ledge there", {0, wall_surface}, 1, 0, floor_surface, 0.0f, 1000.0f, -11000.0f, 5.0f, 0, 2, 50.0f, 100.0f, 5.0f},
         {"kind 2 takes no ledge", {0, wall_surface}, 2, 1, floor_surface, 0.0f, 1000.0f, -11000.0f, 5.0f, 0, 2, 50.0f, 100.0f, 5.0f},
         {"no floor", {0, 0}, 0, 0, 0, 0.0f, 1000.0f, -11000.0f, 5.0f, 0, 2, 10.0f, 100.0f, 5.0f},
+        {"a burning wall", {wall_surface, 0}, 0, 0, floor_surface, 0.0f, 1000.0f, -11000.0f, 5.0f, 0, 6, 50.0f, 100.0f, 5.0f, 1},
+        {"a burning wall low down", {0, wall_surface}, 1, 0, floor_surface, 0.0f, 1000.0f, -11000.0f, 5.0f, 0, 6, 50.0f, 100.0f, 5.0f, 1},
+        {"a burning wall's ledge", {0, wall_surface}, 1, 1, floor_surface, 0.0f, 1000.0f, -11000.0f, 5.0f, 0, 3, 10.0f, 100.0f, 5.0f, 1},
+        {"a wall of kind 2", {wall_surface, 0}, 0, 0, floor_surface, 0.0f, 1000.0f, -11000.0f, 5.0f, 0, 2, 50.0f, 100.0f, 5.0f, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -316,6 +321,7 @@ TEST(Group14_116, AirQuarterStep) {
         Harness h;
         player_scene(h);
         put_s16(h, ceiling_surface, c.ceiling_kind);
+        put_s16(h, wall_surface, c.wall_kind);
         h.rdram.write_f32(P + 0x4C, c.vy);
         h.rdram.write_words(P + 0x60, {0x777});
         put_vec(h, N, 50.0f, 100.0f, 60.0f);
@@ -330,7 +336,7 @@ TEST(Group14_116, AirQuarterStep) {
         EXPECT_EQ(h.rdram.f32(P + 0x40), c.want_y);
         EXPECT_EQ(h.rdram.f32(P + 0x4C), c.want_vy);
         const bool walled = !c.walls.empty() && (c.walls[0] | c.walls[1]) != 0;
-        EXPECT_EQ(h.rdram.word(P + 0x60), walled && (c.want == 2 || c.want == 3) ? wall_surface : 0u);
+        EXPECT_EQ(h.rdram.word(P + 0x60), walled && (c.want == 2 || c.want == 3 || c.want == 6) ? wall_surface : 0u);
         const bool tests_ledge = walled && (c.kind & 1) != 0;
         ASSERT_EQ(ledge.calls().size(), tests_ledge ? 1u : 0u);
         if (tests_ledge) {
