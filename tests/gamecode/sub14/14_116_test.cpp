@@ -180,10 +180,12 @@ TEST(Group14_116, GroundMotionInQuarterSteps) {
         std::deque<uint32_t> results(c.results.begin(), c.results.end());
         std::vector<std::array<float, 3>> points;
         Fake<fn::func_80255B04> step{[&](uint8_t* rdram, velkor_context* ctx) {
+            EXPECT_EQ(gpr(ctx, reg::a0), P);
             const uint32_t n = gpr(ctx, reg::a1);
             points.push_back({lwc1(rdram, n), lwc1(rdram, n + 4), lwc1(rdram, n + 8)});
             swc1(rdram, P + 0x3C, lwc1(rdram, n)); // moves the player there
             swc1(rdram, P + 0x44, lwc1(rdram, n + 8));
+            set_gpr(ctx, reg::a0, n); // its own queries are handed the point
             set_gpr(ctx, reg::v0, results.front());
             results.pop_front();
         }};
@@ -539,7 +541,8 @@ struct ScriptFakes {
     Fake<fn::func_80252CF4> set_action{[this](uint8_t*, velkor_context* c) { set_gpr(c, reg::v0, action_result); }};
     Fake<fn::func_802509B8> animate{[this](uint8_t*, velkor_context* c) { set_gpr(c, reg::v0, s16_word(frame)); }};
     Fake<fn::func_802559B0> to_object;
-    Fake<fn::func_8024A9CC> transition;
+    // The transition's v0 is the duration its kind sets (20 here).
+    Fake<fn::func_8024A9CC> transition{[](uint8_t*, velkor_context* c) { set_gpr(c, reg::v0, 20); }};
     Fake<fn::func_80251120> sound_once;
     Fake<fn::func_80251574> sound;
     Fake<fn::func_802514AC> landing;
@@ -626,6 +629,7 @@ TEST(Group14_116, ScriptedFall) {
         if (c.lands) {
             EXPECT_EQ(fakes.landing.calls()[0].a[1], 0x04088081u);
             EXPECT_EQ(fakes.set_action.calls()[0].a[1], 0x00001325u);
+            EXPECT_EQ(fakes.set_action.calls()[0].a[2], 0u);
         }
         // Still falling: the falling animation 86; a landing leaves the animation to the new action.
         ASSERT_EQ(fakes.animate.calls().size(), c.lands ? 0u : 1u);
