@@ -794,7 +794,9 @@ TEST(Group14_116, LandingSteps) {
         h.args({P}).sets({reg::v0}).call(func_802594D4, {player_state});
         EXPECT_EQ(h.v0(), 0u);
         ASSERT_EQ(fakes.sound_once.calls().size(), area == 5 ? 2u : 1u);
+        for (const auto& call : fakes.sound_once.calls()) EXPECT_EQ(call.a[1], 0x24048081u);
         EXPECT_EQ(fakes.sound_once.calls()[0].a[2], 0x20000u);
+        if (area == 5) EXPECT_EQ(fakes.sound_once.calls()[1].a[2], 0x10000u);
         ASSERT_EQ(step.calls().size(), 1u);
         EXPECT_EQ(step.calls()[0].a, (std::array<uint32_t, 4>{P, 0x0C000230, 86, f32_to_bits(8.0f)}));
         ASSERT_EQ(fakes.speed.calls().size(), 1u);
