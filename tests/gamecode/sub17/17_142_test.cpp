@@ -134,11 +134,11 @@ TEST(Group17_142, ControllerFlagAndNewAngle) {
         Harness h;
         h.rdram.write_words(0x8032D5E4, {pad});
         h.rdram.plant_table<uint16_t>(pad + 0x12, {buttons});
-        h.rdram.plant_table<uint16_t>(0x8033C84A, {0x0101});
+        h.rdram.plant_table<uint16_t>(0x8033C84A, {0x0102});
         h.args({record}).call(func_8028517C, {{0x8033C84A, 2}, {record + 0x3A, 2}});
         ASSERT_EQ(angle.calls().size(), 1u);
         EXPECT_EQ(angle.calls()[0].a[0], record);
-        EXPECT_EQ(h.rdram.half(0x8033C84A), (buttons & 8) != 0 ? 0x2101u : 0x0101u);
+        EXPECT_EQ(h.rdram.half(0x8033C84A), (buttons & 8) != 0 ? 0x2102u : 0x0102u);
         EXPECT_EQ(h.rdram.half(record + 0x3A), 0xC0DEu);
     }
 }
