@@ -99,7 +99,8 @@ const SceneEntry* find_scene(const std::string& name) {
         &moves::ledge_scene(), &actions56::star_stays_scene(), &actions56::star_water_scene(),
         &moves::ledge_climbs_scene(), &states2::thrower_scene(), &states2::hopper_scene(),
         &states2::wanderer_scene(), &states2::tethered_scene(), &moves::bare_ledge_scene(), &moves::hang_scene(),
-        &moves::long_fall_scene(), &moves::asker_answered_scene(), &moves::pair_answered_scene()};
+        &moves::long_fall_scene(), &moves::asker_answered_scene(), &moves::pair_answered_scene(),
+        &moves::burning_wall_scene()};
     for (const SceneEntry* scene : scenes) {
         if (name == scene->name) return scene;
     }

@@ -48,6 +48,8 @@ enum : uint32_t {
     ceiling_hang = 0x08200348,
     ceiling_still = 0x00200349,
     ceiling_move = 0x0020054A,
+    burnt_jump = 0x010208B7,
+    burnt_end = 0x08000239,
 };
 } // namespace act
 
@@ -95,17 +97,37 @@ std::vector<uint32_t> surface_behaviour(uint32_t collision) {
     };
 }
 
-Image box_image(int16_t lip) {
-    pelbo::Level level;
+Image box_image(std::vector<uint32_t> collision, pelbo::Level level = {}) {
     level.data.push_back(touch::table());
     pelbo::Extra box{surface_behaviour(box_collision_at), {box_place[0], box_place[1], box_place[2]}};
     box.at = box_at;
     level.extra.push_back(box);
-    level.object_words.push_back({box_collision_at, box_collision(lip)});
+    level.object_words.push_back({box_collision_at, std::move(collision)});
     return pelbo::image(level);
 }
-Image lip_image() { return box_image(box_lip); }
-Image bare_image() { return box_image(0); }
+Image lip_image() { return box_image(box_collision(box_lip)); }
+Image bare_image() { return box_image(box_collision(0)); }
+
+// A block in the box's place, too high for a ledge (1,000), whose near side is a wall of the
+// burning kind 1. The burnt jump's fall rate (the f32 at 0x803366B0) is a value of the game image:
+// the image holds the test's, 3.0 a frame.
+constexpr int16_t burning_kind = 1, block_top = 1000;
+constexpr uint32_t burnt_fall_rate = 0x803366B0;
+std::vector<uint32_t> burning_collision() {
+    const int16_t h = box_half, m = int16_t(-box_half), t = block_top, b = 0;
+    return pelbo::object_collision({
+        {{{{h, t, m}, {h, t, h}, {m, t, h}, {m, t, m}}}, {0, 1, 0}},
+        {{{{h, b, m}, {h, t, m}, {m, t, m}, {m, b, m}}}, {0, 0, -1}, burning_kind},
+        {{{{h, b, h}, {h, t, h}, {m, t, h}, {m, b, h}}}, {0, 0, 1}},
+        {{{{h, b, m}, {h, t, m}, {h, t, h}, {h, b, h}}}, {1, 0, 0}},
+        {{{{m, b, m}, {m, t, m}, {m, t, h}, {m, b, h}}}, {-1, 0, 0}},
+    });
+}
+Image burning_image() {
+    pelbo::Level level;
+    level.data.push_back({burnt_fall_rate, {f32_bits(3.0f)}});
+    return box_image(burning_collision(), level);
+}
 
 // The checks of the ledge's hold shared by the box's scenes: the hold taken from a jump against the
 // near side (from the air, the wall's push leaving his point 50 out from its face, the ledge test
@@ -278,6 +300,53 @@ protected:
 
 private:
     uint32_t down_ = 0;
+};
+
+// --- the burning wall ---------------------------------------------------------------------------------
+
+// A jump against the block's burning side: the air step answers 6 and the jump bounces off the wall
+// (func_8026A12C): Pelbo faces the wall's way out (-z, -32768), at a speed of at least 24, his damage
+// pending raised by 18 (12 with the cap's flag 0x10) and taken a unit a pass, in the burnt jump
+// 0x010208B7 with argument 1; after its bounces on the plain floor away from the wall it ends in
+// 0x08000239.
+class BurnChecks : public MoveChecks {
+public:
+    BurnChecks() : MoveChecks("burning_wall", {}, {act::burnt_jump, act::burnt_end}) {}
+
+protected:
+    void moved(uint8_t* rdram, uint32_t pass, const State& was, const State& now) override {
+        const uint32_t r = player_record;
+        const uint8_t damage = player::field_b2::load(rdram, r);
+        if (now.action == act::burnt_jump && was.action != act::burnt_jump) {
+            ++bounces_;
+            const uint8_t want = (player::state_flags::load(rdram, r) & 0x10) != 0 ? 12 : 18;
+            if (!airborne(was.action) || now.argument != 1 || now.yaw != -0x8000 || now.speed < 24.0f ||
+                damage != uint8_t(damage_before_ + want - 1) || now.z > near_face) {
+                report("Pelbo bounced off the wall from 0x%08X (argument %u) facing %d at %.3f, z %.3f, with %u damage "
+                       "pending (%u before), not from the air with argument 1 facing away (-32768) at 24 or more "
+                       "outside the face (%.0f) with %u more (less the pass's one)",
+                       was.action, now.argument, now.yaw, double(now.speed), double(now.z), damage, damage_before_,
+                       double(near_face), want - 1u);
+            }
+        }
+        if (bounces_ != 0 && landed_ == 0 && now.y == 0.0f && !airborne(now.action)) {
+            landed_ = pass;
+            if (was.action != act::burnt_jump || now.action != act::burnt_end || now.z > near_face - 50.0f) {
+                report("Pelbo came down from 0x%08X in 0x%08X at z %.3f, not from the burnt jump in 0x%08X away from "
+                       "the wall",
+                       was.action, now.action, double(now.z), act::burnt_end);
+            }
+        }
+        damage_before_ = damage;
+    }
+    void finished(uint8_t*, uint32_t) override {
+        if (bounces_ == 0 || landed_ == 0) report("Pelbo bounced off the wall %u times and came down in pass %u", bounces_, landed_);
+        note("burning_wall: %u bounces, came down in pass %u", bounces_, landed_);
+    }
+
+private:
+    uint32_t bounces_ = 0, landed_ = 0;
+    uint8_t damage_before_ = 0;
 };
 
 // --- the hanging ceiling -----------------------------------------------------------------------------
@@ -613,6 +682,11 @@ const SceneEntry& ledge_climbs_scene() {
 
 const SceneEntry& bare_ledge_scene() {
     static const SceneEntry entry{"ledge_bare", bare_image, fn::func_8029D690, start<BareChecks>};
+    return entry;
+}
+
+const SceneEntry& burning_wall_scene() {
+    static const SceneEntry entry{"burning_wall", burning_image, fn::func_8029D690, start<BurnChecks>};
     return entry;
 }
 

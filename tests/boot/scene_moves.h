@@ -13,6 +13,7 @@ namespace gvda::boot::moves {
 const SceneEntry& ledge_scene();
 const SceneEntry& ledge_climbs_scene();
 const SceneEntry& bare_ledge_scene();
+const SceneEntry& burning_wall_scene();
 const SceneEntry& hang_scene();
 const SceneEntry& long_fall_scene();
 const SceneEntry& asker_answered_scene();

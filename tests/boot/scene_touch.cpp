@@ -479,6 +479,7 @@ void Checks::install() {
     hook(fn::func_802503F0, hooked<&Checks::interactions>);
     hook(fn::func_8024CBFC, hooked<&Checks::lookup>);
     hook(fn::func_8026A224, hooked<&Checks::fall>);
+    hook(fn::func_8026A12C, hooked<&Checks::bounce>);
     hook(fn::func_80250230, hooked<&Checks::probe>);
 }
 
@@ -610,10 +611,23 @@ void Checks::ledger(uint8_t* rdram) {
     damage_ = damage, healing_ = healing, health_ = health, action_ = action;
 }
 
-void Checks::fall(uint8_t* rdram, velkor_context* ctx) {
+namespace {
+
+// The damage the callee `id` adds to Pelbo's pending damage, counted for the ledger.
+uint8_t damage_added(uint8_t* rdram, velkor_context* ctx, fn::Id id) {
     const uint8_t before = load_u8(rdram, player_record + p_damage);
-    original[fn::func_8026A224](rdram, ctx);
-    fallen_ = uint8_t(fallen_ + load_u8(rdram, player_record + p_damage) - before);
+    original[id](rdram, ctx);
+    return uint8_t(load_u8(rdram, player_record + p_damage) - before);
+}
+
+} // namespace
+
+void Checks::fall(uint8_t* rdram, velkor_context* ctx) {
+    fallen_ = uint8_t(fallen_ + damage_added(rdram, ctx, fn::func_8026A224));
+}
+
+void Checks::bounce(uint8_t* rdram, velkor_context* ctx) {
+    fallen_ = uint8_t(fallen_ + damage_added(rdram, ctx, fn::func_8026A12C));
 }
 
 void Checks::pass(uint8_t* rdram, uint32_t pass) {
