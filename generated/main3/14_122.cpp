@@ -565,11 +565,13 @@ GVDA_FUNC(func_80267FA4) {
     run.finish();
 }
 
-// Stopping step: a1 animation, a2 the action on leaving the floor.
+// Stopping step: a1 animation, a2 the action on leaving the floor; v0 = the ground step's result
+// (2: a wall stopped it), or 0 when no ground step ran.
 GVDA_FUNC(func_80268DCC) {
     Run run(rdram, ctx);
     const uint32_t p = run.p();
     const uint32_t animation = gpr(ctx, reg::a1), leave = gpr(ctx, reg::a2);
+    uint32_t ground = 0;
     if (input(rdram, p) & 0x0001) {
         run.call(slot(fn::func_80264D80), {p, f32_to_bits(0.98f)});
     } else {
@@ -577,6 +579,7 @@ GVDA_FUNC(func_80268DCC) {
             run.call(slot(fn::func_80265080), {p, f32_to_bits(2.0f)});
         } else {
             const uint32_t r = run.call(slot(fn::func_80255D88), {p});
+            ground = r;
             if (r == 0) {
                 run.set_action(leave);
             } else if (r == 2) {
@@ -592,7 +595,7 @@ GVDA_FUNC(func_80268DCC) {
             heat::store(rdram, p, heat::load(rdram, p) + (timer * 3.5f - 0.5f));
         }
     }
-    run.finish();
+    set_gpr(ctx, reg::v0, ground);
 }
 
 GVDA_FUNC(func_80269300) {

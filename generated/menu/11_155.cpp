@@ -15,6 +15,14 @@ constexpr uint32_t last_plane = 0x801BAE04, first_plane = 0x801BAE08, plane_grou
 constexpr uint32_t setup_model = 0x801BACCC, setup_group = 0x801BACBC;
 constexpr uint32_t hold_word = 0x801B9B88;
 constexpr uint32_t looping_stepper = 0x8019A1A8;
+// The build lists of the data segment (segment 4) that the set-ups hand to its loader, by their
+// segment addresses: the set-up's two objects and the scene of the per-mode maker.
+constexpr uint32_t setup_lists[] = {0x04000000, 0x04000800};
+constexpr uint32_t scene_list = 0x04001000;
+// The set-up collects its models (the kind the shape walk draws) from the chain of objects: the
+// collecting group is itself the newest object there, and a mask with kind 1 would put it into
+// itself.
+constexpr uint32_t kind_model = 0x10;
 
 struct Light {
     Vec3 position, colour, direction;
@@ -184,25 +192,23 @@ GVDA_FUNC(func_8019A1A8) {
     }
 }
 
-// Builds the scene of the per-mode maker; a0 is the routine that steps its object.
+// Builds the scene of the per-mode maker; a0 is the routine that steps its animator.
 GVDA_FUNC(func_8019A4B8) {
     const uint32_t routine = gpr(ctx, reg::a0);
     call_with(rdram, ctx, fn::func_8018C44C, {0x801B8D34});
     const uint32_t stage = call_with(rdram, ctx, fn::func_80184BF8, {18, 0x801B8D40});
-    const uint32_t scene = call_with(rdram, ctx, fn::func_801A7074, {});
+    const uint32_t scene = call_with(rdram, ctx, fn::func_801A7074, {scene_list});
     sw(rdram, g::scene_group_made, scene);
     scale_by_one(rdram, ctx, scene);
-    sw(rdram, scene + 0x48, routine);
-    struct Placed {
-        uint32_t maker, name;
-        Vec3 at;
-    };
-    const Placed placed[] = {{14, 0x801B8D50, {-150.0f, -500.0f, 0.0f}}, {4, 0x801B8D58, {500.0f, 0.0f, -150.0f}}};
-    for (const Placed& p : placed) {
-        const uint32_t o = call_with(rdram, ctx, fn::func_80184BF8, {p.maker, p.name});
-        call_xyz(rdram, ctx, fn::func_80187794, p.at.x, p.at.y, p.at.z);
-        call_with(rdram, ctx, fn::func_8017DC14, {stage, o});
-    }
+    // The animator (maker 14) runs the stepper a0: its update calls its +0x48 with the animator,
+    // whose frame (+0x28), entry (+0x20) and stage words the stepper keeps. The position setter
+    // serves no animator: only the camera (maker 4) is placed.
+    const uint32_t animator = call_with(rdram, ctx, fn::func_80184BF8, {14, 0x801B8D50});
+    sw(rdram, animator + 0x48, routine);
+    call_with(rdram, ctx, fn::func_8017DC14, {stage, animator});
+    const uint32_t camera = call_with(rdram, ctx, fn::func_80184BF8, {4, 0x801B8D58});
+    call_xyz(rdram, ctx, fn::func_80187794, 500.0f, 0.0f, -150.0f);
+    call_with(rdram, ctx, fn::func_8017DC14, {stage, camera});
     const struct {
         uint32_t value;
         Vec3 at;
@@ -224,7 +230,10 @@ GVDA_FUNC(func_8019A4B8) {
         sw(rdram, point + 0x64, p.state);
         call_with(rdram, ctx, fn::func_8017DC14, {stage, point});
     }
-    call_with(rdram, ctx, fn::func_8017DD00, {stage});
+    // The stage joins the scene group that modes 2 and 3 show, in front of its members
+    // (func_8017DD00 prepends an entry for its a1 to the group a0), so that every object the
+    // build made is run with the scene.
+    call_with(rdram, ctx, fn::func_8017DD00, {scene, stage});
 }
 
 // The set-up of the segment's start: model chain, set-up model and two scaled objects.
@@ -234,12 +243,13 @@ GVDA_FUNC(func_8019ABF8) {
     GVDA_CALL(func_801973C0);
     const uint32_t model = call_with(rdram, ctx, fn::func_8019797C, {0, 0x801B8DEC});
     sw(rdram, setup_model, model);
-    for (const uint32_t at : {0x801A8474u, 0x801A8478u}) {
-        const uint32_t o = call_with(rdram, ctx, fn::func_801A7074, {});
-        sw(rdram, at, o);
+    const uint32_t kept[] = {0x801A8474u, 0x801A8478u};
+    for (int i = 0; i < 2; ++i) {
+        const uint32_t o = call_with(rdram, ctx, fn::func_801A7074, {setup_lists[i]});
+        sw(rdram, kept[i], o);
         scale_by_one(rdram, ctx, o);
     }
-    const uint32_t collected = call_with(rdram, ctx, fn::func_8017D76C, {0xFFFFFF, lw(rdram, setup_model), 0});
+    const uint32_t collected = call_with(rdram, ctx, fn::func_8017D76C, {kind_model, lw(rdram, setup_model), 0});
     sw(rdram, setup_group, collected);
     call_with(rdram, ctx, fn::func_8017B168, {collected});
     trace_pop(rdram, ctx);

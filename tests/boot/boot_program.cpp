@@ -36,6 +36,7 @@
 #include "boot_scene.h"
 #include "boot_scenes.h"
 #include "scene_pelbo.h"
+#include "steady_clock.h"
 #include "game_code.h"
 #include "gvda/functions.h"
 #include "gvda/game.h"
@@ -258,9 +259,44 @@ void on_frame(const FrameRecord& frame) {
     }
 }
 
+// The recording context, its calls held for the steady clock.
+class HeldContext final : public ostrakern::renderer::RendererContext {
+public:
+    explicit HeldContext(uint8_t* rdram) : inner_(rdram, uint32_t(velkor::rdram_commit_size), on_frame) {}
+
+    bool is_ready() override { return inner_.is_ready(); }
+    uint32_t get_setup_result() override { return inner_.get_setup_result(); }
+    uint32_t get_graphics_api() override { return inner_.get_graphics_api(); }
+    bool apply_graphics_config(const ostrakern::renderer::GraphicsConfig& old_config,
+                               const ostrakern::renderer::GraphicsConfig& new_config) override {
+        const steady::ContextCall call;
+        return inner_.apply_graphics_config(old_config, new_config);
+    }
+    void set_instant_present() override { inner_.set_instant_present(); }
+    void process_display_list(const ostrakern::OSTask& task) override {
+        const steady::ContextCall call;
+        inner_.process_display_list(task);
+    }
+    void run_idle_workload(uint32_t framebuffer) override {
+        const steady::ContextCall call;
+        inner_.run_idle_workload(framebuffer);
+    }
+    void present_vi_frame() override {
+        const steady::ContextCall call;
+        inner_.present_vi_frame();
+    }
+    void stop() override { inner_.stop(); }
+    int32_t get_refresh_rate() override { return inner_.get_refresh_rate(); }
+    float get_resolution_factor() override { return inner_.get_resolution_factor(); }
+    void on_game_prepare() override { inner_.on_game_prepare(); }
+
+private:
+    RecordingContext inner_;
+};
+
 std::unique_ptr<ostrakern::renderer::RendererContext> make_context(uint8_t* rdram, ostrakern::renderer::WindowHandle,
                                                                    bool) {
-    return std::make_unique<RecordingContext>(rdram, uint32_t(velkor::rdram_commit_size), on_frame);
+    return std::make_unique<HeldContext>(rdram);
 }
 
 // --- object passes: the scene's state, read on the game thread at the end of each pass --------
@@ -651,6 +687,10 @@ int main(int argc, char** argv) {
     ostrakern::set_input_callbacks(config.input_callbacks);
     config.threads_callbacks.get_game_thread_name = gvda::get_game_thread_name;
 
+    // The runtime's clock moves one wait at a time, once what the last move set going has ended: a
+    // scene's frames take the VI ticks the game asks for, however slow the machine, and the run
+    // takes the CPU time of its work.
+    steady::start("boot");
     say("boot: starting the %s image\n", which.c_str());
     velkor::start_game(game_id, "");
     return velkor::start(config);

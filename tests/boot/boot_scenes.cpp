@@ -11,6 +11,7 @@
 #include "scene_commands.h"
 #include "scene_file_select.h"
 #include "scene_level_commands.h"
+#include "scene_menu_segment.h"
 #include "scene_menus.h"
 #include "scene_objects.h"
 #include "scene_play.h"
@@ -113,6 +114,9 @@ const SceneEntry* find_scene(const std::string& name) {
         if (name == scene.name) return &scene;
     }
     for (const SceneEntry& scene : tail::scenes()) {
+        if (name == scene.name) return &scene;
+    }
+    for (const SceneEntry& scene : menu_segment::scenes()) {
         if (name == scene.name) return &scene;
     }
     return nullptr;

@@ -44,7 +44,6 @@
 #include <fstream>
 #include <map>
 #include <mutex>
-#include <optional>
 #include <random>
 #include <set>
 #include <string>
@@ -53,9 +52,8 @@
 
 #include "boot_scene.h"
 #include "boot_window_checks.h"
+#include "steady_clock.h"
 #include "x_key.h"
-#include "eventually.h"
-#include "manual_clock.h"
 #include "gvda/functions.h"
 #include "gvda/game.h"
 #include "gvda/records.h"
@@ -155,131 +153,34 @@ Run& run() {
 fs::path dump_folder() { return run().folder / "dump"; }
 fs::path audio_file() { return run().folder / "audio.f32"; }
 
-// --- the steady clock ---------------------------------------------------------------------------
+// --- the steady clock: the renderer's part -----------------------------------------------------
 //
-// With --steady the runtime's clock (the VI Thread's ticks, the game's timers and time base) and the
-// renderer's frame budget move only when this driver moves them: to the next time a thread waits
-// for, once everything the last tick set going has ended. The game then keeps its own pace whatever
-// the machine's speed: each frame takes the VI ticks it asks for, as on the console. What a tick sets
-// going has ended when the renderer has drawn every frame of the workloads handed to it and shown
-// the last present, and the threads that make the game's work (its own, the Gfx, SP Task and Timer
-// Threads) all wait: each sleeps in the kernel, twice in a row with no run between (a thread another
-// one woke has run, or runs), and the Gfx Thread is in no call of the renderer context.
+// With --steady the runtime's clock and the renderer's frame budget move only once what the last
+// tick set going has ended (steady_clock.h), the renderer's part included: it has drawn every
+// frame of the workloads handed to it and shown the last present.
 
-struct SteadyClock {
-    velkor::test::ManualClock* clock = nullptr;
+struct RendererMarks {
     std::atomic<QELD::Application*> app{nullptr};
     std::atomic<uint64_t> handed_workload{0}, committed_present{0}; // the state's counters after each call
-    std::atomic<uint32_t> calls_in_progress{0};
-    std::atomic<uint64_t> calls_begun{0};
 };
 
-SteadyClock& steady() {
-    static SteadyClock* instance = new SteadyClock(); // its threads outlive main
+RendererMarks& marks() {
+    static RendererMarks* instance = new RendererMarks(); // the game's threads outlive main
     return *instance;
 }
 
-// A watched thread as /proc shows it: its scheduler state and how often it ran so far.
-struct ThreadMark {
-    pid_t tid = 0;
-    char state = '?';
-    uint64_t runs = 0;
-    bool counted = true; // its runs tell whether it ran (not for threads that wake by themselves)
-    bool operator==(const ThreadMark&) const = default;
-};
-
-// A thread in a timed futex wait, which ends by itself (a game thread that yields polls its
-// messages in 1 ms waits, on the real clock).
-bool in_timed_wait(const fs::path& task) {
-    std::ifstream in(task / "syscall");
-    std::string number, address, op, value, timeout;
-    in >> number >> address >> op >> value >> timeout;
-    return number == "202" && !timeout.empty() && timeout != "0x0";
-}
-
-std::vector<ThreadMark> watched_threads() {
-    std::vector<ThreadMark> marks;
-    const pid_t gfx = run().gfx_thread.load();
-    for (const fs::directory_entry& task : fs::directory_iterator("/proc/self/task")) {
-        ThreadMark mark;
-        mark.tid = pid_t(std::stol(task.path().filename().string()));
-        std::string name;
-        std::getline(std::ifstream(task.path() / "comm"), name);
-        // The Gfx Thread and the Timer Thread wake by themselves (to look for the exit flag, to poll
-        // a timer's wait), and so does a thread in a timed wait: only their state counts.
-        mark.counted = mark.tid != gfx && name != "Timer Thread" && !in_timed_wait(task.path());
-        if (name.rfind("[Game]", 0) != 0 && name != "SP Task Thread" && name != "Timer Thread" && mark.tid != gfx) {
-            continue;
-        }
-        std::string stat;
-        std::getline(std::ifstream(task.path() / "stat"), stat);
-        const size_t end = stat.rfind(") ");
-        if (end != std::string::npos && end + 2 < stat.size()) mark.state = stat[end + 2];
-        uint64_t ran_ns = 0, waited_ns = 0;
-        std::ifstream(task.path() / "schedstat") >> ran_ns >> waited_ns >> mark.runs;
-        if (!mark.counted) mark.runs = 0;
-        marks.push_back(mark);
-    }
-    std::sort(marks.begin(), marks.end(), [](const ThreadMark& a, const ThreadMark& b) { return a.tid < b.tid; });
-    return marks;
-}
-
-bool game_side_waits() {
-    SteadyClock& c = steady();
-    const uint64_t begun = c.calls_begun.load();
-    if (c.calls_in_progress.load() != 0) return false;
-    const std::vector<ThreadMark> first = watched_threads();
-    const auto sleeping = [](const std::vector<ThreadMark>& marks) {
-        return std::all_of(marks.begin(), marks.end(), [](const ThreadMark& m) { return m.state == 'S'; });
-    };
-    if (!sleeping(first)) return false;
-    const std::vector<ThreadMark> second = watched_threads();
-    return second == first && c.calls_in_progress.load() == 0 && c.calls_begun.load() == begun;
-}
-
-// Returns once what the last tick set going has ended; false on a hang.
-bool settle() {
-    SteadyClock& c = steady();
-    for (;;) {
-        const uint64_t workload = c.handed_workload.load(), present = c.committed_present.load();
-        if (QELD::Application* app = c.app.load()) {
-            app->workloadQueue->waitForAllFrames(workload);
-            app->presentQueue->waitForPresentId(present);
-        }
-        if (!velkor::test::eventually(game_side_waits)) return false;
-        if (workload == c.handed_workload.load() && present == c.committed_present.load()) return true;
-    }
-}
-
-void drive_clock() {
-    SteadyClock& c = steady();
-    for (;;) {
-        const std::optional<uint64_t> next = c.clock->next_wait();
-        if (!next || !settle()) {
-            std::printf("boot window: the steady clock found no thread waiting for it, or the game never settled\n");
-            std::fflush(stdout);
-            std::quick_exit(2);
-        }
-        // A moment past the time waited for, as a real sleep wakes.
-        c.clock->set(*next + 1000);
-    }
-}
-
 void start_steady_clock() {
-    SteadyClock& c = steady();
-    c.clock = new velkor::test::ManualClock(uint64_t(ostrakern::get_start_time()) + 1'000'000'000);
-    ostrakern::set_clock(c.clock);
-    std::thread(drive_clock).detach();
+    steady::RendererWork renderer;
+    // Both counters only grow: their sum changes with either.
+    renderer.handed = [] { return marks().handed_workload.load() + marks().committed_present.load(); };
+    renderer.finish = [] {
+        if (QELD::Application* app = marks().app.load()) {
+            app->workloadQueue->waitForAllFrames(marks().handed_workload.load());
+            app->presentQueue->waitForPresentId(marks().committed_present.load());
+        }
+    };
+    steady::start("boot window", std::move(renderer));
 }
-
-// A renderer-context call the steady clock waits for.
-struct ContextCall {
-    ContextCall() {
-        steady().calls_in_progress.fetch_add(1);
-        steady().calls_begun.fetch_add(1);
-    }
-    ~ContextCall() { steady().calls_in_progress.fetch_sub(1); }
-};
 
 // --- the renderer context: the program's own, watched -----------------------------------------
 
@@ -293,12 +194,12 @@ public:
     uint32_t get_graphics_api() override { return inner_->get_graphics_api(); }
     bool apply_graphics_config(const ostrakern::renderer::GraphicsConfig& old_config,
                                const ostrakern::renderer::GraphicsConfig& new_config) override {
-        const ContextCall call;
+        const steady::ContextCall call;
         return inner_->apply_graphics_config(old_config, new_config);
     }
     void set_instant_present() override { inner_->set_instant_present(); }
     void process_display_list(const ostrakern::OSTask& task) override {
-        const ContextCall call;
+        const steady::ContextCall call;
         run().gfx_thread.store(pid_t(syscall(SYS_gettid)));
         const int64_t start = now_ns();
         inner_->process_display_list(task);
@@ -319,13 +220,13 @@ public:
         published();
     }
     void run_idle_workload(uint32_t framebuffer) override {
-        const ContextCall call;
+        const steady::ContextCall call;
         inner_->run_idle_workload(framebuffer);
         published();
     }
     // Cut: a context that presents nothing.
     void present_vi_frame() override {
-        const ContextCall call;
+        const steady::ContextCall call;
         run().gfx_thread.store(pid_t(syscall(SYS_gettid)));
         screen_update();
         if (present_) inner_->present_vi_frame();
@@ -345,17 +246,17 @@ private:
         const uint64_t workload = app->state->workloadCounter, present = app->state->presentCounter;
         {
             std::lock_guard lock(run().mutex);
-            if (workload != steady().handed_workload.load()) {
+            if (workload != marks().handed_workload.load()) {
                 run().gfx_events.push_back({GfxEvent::Workload, false, false, workload, 0});
             }
-            if (present != steady().committed_present.load() && app->presentQueue != nullptr) {
+            if (present != marks().committed_present.load() && app->presentQueue != nullptr) {
                 const QELD::PresentQueue::Present& slot = app->presentQueue->slot(app->presentQueue->latestPresentIndex());
                 run().gfx_events.push_back({GfxEvent::Present, false, false, slot.waitWorkloadId, present});
                 committed(slot);
             }
         }
-        steady().handed_workload.store(workload);
-        steady().committed_present.store(present);
+        marks().handed_workload.store(workload);
+        marks().committed_present.store(present);
     }
     // A present committed: the press's once it shows the framebuffer of the press's swap and waits
     // for the press's workload.
@@ -390,7 +291,7 @@ private:
 // The press's present's pictures, once the present thread has handed them to the swap chain (after
 // the pacing that holds a picture to its slot): the first's and the last's times.
 void poll_press_pictures() {
-    QELD::Application* app = steady().app.load();
+    QELD::Application* app = marks().app.load();
     const uint64_t present = run().press_present.load();
     if (app == nullptr || app->presentQueue == nullptr || present == 0) return;
     const QELD::PresentQueue::PresentedPictures pictures = app->presentQueue->lastPresentedPictures();
@@ -407,10 +308,10 @@ std::unique_ptr<ostrakern::renderer::RendererContext> make_context(uint8_t* rdra
     // The program's own context (as `create_qeld_context` makes it), its frame budget on the
     // steady clock when there is one.
     std::function<uint64_t()> budget_clock;
-    if (velkor::test::ManualClock* clock = steady().clock) budget_clock = [clock] { return clock->now_ns(); };
+    if (velkor::test::ManualClock* clock = steady::clock()) budget_clock = [clock] { return clock->now_ns(); };
     auto qeld = std::make_unique<velkorui::renderer::QELDContext>(
         rdram, window, 2, developer_mode, QELD::GraphicsInterfaceFactory::platform(), std::move(budget_clock));
-    steady().app.store(qeld->app.get());
+    marks().app.store(qeld->app.get());
     auto context = std::make_unique<WatchedContext>(std::move(qeld), run().options.cut != "present");
     return context;
 }

@@ -1,6 +1,8 @@
 // Scene set-up, lights, collision planes and frame-range animation.
 #include "scene_test_support.h"
 
+#include <set>
+
 using namespace gvda;
 using gvda::testing::call_log;
 using gvda::testing::Fake;
@@ -249,7 +251,11 @@ TEST(Group11_155, TheSetUpResetsTheChainAndScalesItsObjects) {
     ASSERT_EQ(scale.calls().size(), 2u);
     EXPECT_EQ(scale.calls()[1].a, (std::array<uint32_t, 4>{0x80320200, b(1), b(1), b(1)}));
     ASSERT_EQ(collect.calls().size(), 1u);
-    EXPECT_EQ(collect.calls()[0].a[0], 0xFFFFFFu);
+    // The models (kind 0x10, what the shape walk draws) are collected; the collecting group is the
+    // newest object of the chain, so a mask with kind 1 would make it a member of itself and the
+    // shape walk would descend into it without end.
+    EXPECT_NE(collect.calls()[0].a[0] & 0x10, 0u);
+    EXPECT_EQ(collect.calls()[0].a[0] & 0x1, 0u);
     EXPECT_EQ(collect.calls()[0].a[1], 0x80310000u);
     EXPECT_EQ(collect.calls()[0].a[2], 0u);
     EXPECT_EQ(h.rdram.word(0x801BACBC), 0x80330000u);
@@ -259,6 +265,40 @@ TEST(Group11_155, TheSetUpResetsTheChainAndScalesItsObjects) {
     EXPECT_EQ(call_log().back().callee, fn::func_8018D5F0);
 }
 
+// The loader builds from the list at its a0, a segment address of the data segment (0x04000000 up to
+// its 0x32780 bytes): each of the three set-up calls names a list of its own there.
+TEST(Group11_155, TheSetUpsNameTheirBuildListsInTheDataSegment) {
+    Harness h;
+    uint32_t made = memory;
+    auto maker = [&made](uint8_t*, velkor_context* ctx) { returns(ctx, made += 0x100); };
+    Fake<fn::func_801A7074> load(maker);
+    Fake<fn::func_8019797C> model(maker);
+    Fake<fn::func_8017D76C> collect(maker);
+    Fake<fn::func_80184BF8> build(maker);
+    Fake<fn::func_8018F388> spring(maker);
+    Fake<fn::func_80182630> point(maker);
+    Fake<fn::func_8018D560> push;
+    Fake<fn::func_8018D5F0> pop;
+    Fake<fn::func_80183AB0> reset_names;
+    Fake<fn::func_801973C0> reset_chain;
+    Fake<fn::func_8019848C> scale;
+    Fake<fn::func_8017B168> shapes;
+    Fake<fn::func_8018C44C> timer;
+    Fake<fn::func_80187794> place;
+    Fake<fn::func_8017DC14> add;
+    Fake<fn::func_8017DD00> done;
+    h.call(func_8019ABF8, {segment, scene});
+    h.args({0x8019A1A8}).call(func_8019A4B8, {scene, segment});
+    ASSERT_EQ(load.calls().size(), 3u);
+    std::set<uint32_t> lists;
+    for (const auto& call : load.calls()) {
+        EXPECT_GE(call.a[0], 0x04000000u);
+        EXPECT_LT(call.a[0], 0x04032780u);
+        lists.insert(call.a[0]);
+    }
+    EXPECT_EQ(lists.size(), 3u);
+}
+
 TEST(Group11_155, TheSceneBuildMakesItsObjectsAndEndsWithTheHandOver) {
     Harness h;
     uint32_t made = memory;
@@ -266,25 +306,47 @@ TEST(Group11_155, TheSceneBuildMakesItsObjectsAndEndsWithTheHandOver) {
         made += 0x100;
         returns(ctx, made);
     };
+    // The maker's objects with their kinds, each made current as its registration does.
+    auto build_maker = [&made](uint8_t* rdram, velkor_context* ctx) {
+        made += 0x100;
+        const uint32_t kind = gpr(ctx, reg::a0) == 18 ? 0x1 : gpr(ctx, reg::a0) == 14 ? 0x10000 : 0x200;
+        velkor::store_u32(rdram, made + 0x0C, kind);
+        velkor::store_u32(rdram, 0x801A83E4, made);
+        returns(ctx, made);
+    };
     Fake<fn::func_8018C44C> timer;
-    Fake<fn::func_80184BF8> build(maker);
+    Fake<fn::func_80184BF8> build(build_maker);
     Fake<fn::func_801A7074> object(maker);
     Fake<fn::func_8019848C> scale;
-    Fake<fn::func_80187794> place;
+    // The position setter serves nodes, points, vertices, labels, cameras and bodies.
+    std::vector<uint32_t> placed_kinds;
+    Fake<fn::func_80187794> place([&placed_kinds](uint8_t* rdram, velkor_context*) {
+        placed_kinds.push_back(velkor::load_u32(rdram, velkor::load_u32(rdram, 0x801A83E4) + 0x0C));
+    });
     Fake<fn::func_8017DC14> add;
     Fake<fn::func_8018F388> spring(maker);
     Fake<fn::func_80182630> point(maker);
     Fake<fn::func_8017DD00> done;
-    h.args({0x8019A1A8}).call(func_8019A4B8, {scene, segment});
+    h.args({0x8019A1A8}).call(func_8019A4B8, {scene, segment, {0x801A83E4, 4}});
     EXPECT_EQ(timer.calls()[0].a[0], 0x801B8D34u);
     EXPECT_EQ(build.calls()[0].a[1], 0x801B8D40u);
     const uint32_t stage = memory + 0x100, obj = memory + 0x200;
     EXPECT_EQ(h.rdram.word(0x801A8470), obj);
-    EXPECT_EQ(h.rdram.word(obj + 0x48), 0x8019A1A8u);
     EXPECT_EQ(scale.calls()[0].a[0], obj);
-    ASSERT_EQ(place.calls().size(), 2u);
-    EXPECT_EQ(place.calls()[0].f12, -150.0f);
-    EXPECT_EQ(place.calls()[0].f14, -500.0f);
+    // The stepper is the routine of the animator the build makes (maker 14), which its update runs.
+    ASSERT_GE(build.calls().size(), 2u);
+    EXPECT_EQ(build.calls()[1].a[0], 14u);
+    const uint32_t animator = memory + 0x300;
+    EXPECT_EQ(h.rdram.word(animator + 0x48), 0x8019A1A8u);
+    EXPECT_EQ(h.rdram.word(obj + 0x48), 0u);
+    for (const uint32_t kind : placed_kinds) {
+        EXPECT_TRUE(kind == 0x4 || kind == 0x8 || kind == 0x100 || kind == 0x8000 || kind == 0x200 || kind == 0x20)
+            << "the position setter was handed a current object of kind 0x" << std::hex << kind;
+    }
+    ASSERT_EQ(place.calls().size(), 1u);
+    EXPECT_EQ(place.calls()[0].f12, 500.0f);
+    EXPECT_EQ(place.calls()[0].f14, 0.0f);
+    EXPECT_EQ(place.calls()[0].a[2], b(-150));
     EXPECT_EQ(spring.calls()[1].a[0], 2000u);
     EXPECT_EQ(spring.calls()[1].a[2], b(250));
     EXPECT_EQ(spring.calls()[1].stack[0], b(300));
@@ -295,6 +357,11 @@ TEST(Group11_155, TheSceneBuildMakesItsObjectsAndEndsWithTheHandOver) {
     EXPECT_EQ(h.rdram.word(p2 - 0x100 + 0x64), 3u);
     EXPECT_EQ(add.calls().size(), 6u);
     EXPECT_EQ(add.calls()[0].a[0], stage);
+    EXPECT_EQ(add.calls()[0].a[1], animator);
+    // The build ends by putting the stage into the scene group shown (an entry in front of its
+    // members): a group, not a leftover register, is the entry's member.
     ASSERT_EQ(done.calls().size(), 1u);
+    EXPECT_EQ(done.calls()[0].a[0], obj);
+    EXPECT_EQ(done.calls()[0].a[1], stage);
     EXPECT_EQ(call_log().back().callee, fn::func_8017DD00);
 }

@@ -268,6 +268,7 @@ TEST(Group14_122, WalkingExitsAndStep) {
         {"jump", false, false, 0, 0x0022, 1, 5.0f, 8.0f, {{jump, 0x030008A0, 0}}, 5.0f, false},
         {"0x20", false, false, 0, 0x8020, 1, 5.0f, 8.0f, {{plain, 0x0000044B, 0}}, 5.0f, false},
         {"0x8000", false, false, 0, 0x8000, 1, 5.0f, 8.0f, {{clean, 0x04808459, 0}}, 5.0f, false},
+        {"the stick alone walks on", false, false, 0, 0x0001, 1, 5.0f, 8.0f, {}, 5.0f, true},
         {"walks off", false, false, 0, 0, 0, 5.0f, 8.0f, {{plain, 0x010008A1, 0}}, 5.0f, false},
         {"wall caps the speed", false, false, 0, 0, 2, 20.0f, 8.0f, {}, 16.0f, false},
         {"wall at 16", false, false, 0, 0, 2, 16.0f, 8.0f, {}, 16.0f, false},
@@ -468,16 +469,18 @@ TEST(Group14_122, LandingAndStoppingSteps) {
         std::vector<Setter> want;
         uint32_t want_animation;
         float want_heat;
+        uint32_t want_v0; // the ground step's result, 0 without one (a side landing turns unless it is 2)
     };
     const Stop stops[] = {
-        {"the stick slides it", 0x0001, 5.0f, 1, 33, 0, {}, 0, 10.0f},
-        {"fast: braking", 0x0000, 16.0f, 1, 0, 0, {}, 0, 10.0f},
-        {"leaves the floor", 0x0000, 5.0f, 0, 0, 0, {{plain, 0x0ABC, 0}}, 0, 10.0f},
-        {"against a wall", 0x0000, 5.0f, 2, 0, 0, {}, 108, 10.0f},
-        {"stops on hot ground", 0x0000, 5.0f, 1, 33, 1, {}, 66, 10.0f + (3.0f * 3.5f - 0.5f)},
-        {"stops on other hot ground", 0x0000, 5.0f, 1, 39, 6, {}, 66, 10.0f + (-2.0f * 3.5f - 0.5f)},
-        {"not hot", 0x0000, 5.0f, 1, 40, 1, {}, 66, 10.0f},
-        {"not hot either", 0x0000, 5.0f, 1, 32, 1, {}, 66, 10.0f},
+        {"the stick slides it", 0x0001, 5.0f, 2, 33, 0, {}, 0, 10.0f, 0},
+        {"fast: braking", 0x0000, 16.0f, 2, 0, 0, {}, 0, 10.0f, 0},
+        {"leaves the floor", 0x0000, 5.0f, 0, 0, 0, {{plain, 0x0ABC, 0}}, 0, 10.0f, 0},
+        {"against a wall", 0x0000, 5.0f, 2, 0, 0, {}, 108, 10.0f, 2},
+        {"stops on hot ground", 0x0000, 5.0f, 1, 33, 1, {}, 66, 10.0f + (3.0f * 3.5f - 0.5f), 1},
+        {"stops on other hot ground", 0x0000, 5.0f, 1, 39, 6, {}, 66, 10.0f + (-2.0f * 3.5f - 0.5f), 1},
+        {"not hot", 0x0000, 5.0f, 1, 40, 1, {}, 66, 10.0f, 1},
+        {"not hot either", 0x0000, 5.0f, 1, 32, 1, {}, 66, 10.0f, 1},
+        {"another step result", 0x0000, 5.0f, 3, 0, 0, {}, 66, 10.0f, 3},
     };
     for (const Stop& c : stops) {
         SCOPED_TRACE(c.name);
@@ -491,7 +494,8 @@ TEST(Group14_122, LandingAndStoppingSteps) {
         h.rdram.write_f32(P + 0xC0, 10.0f);
         put_s16(h, floor_surface, c.floor_kind);
         put_s16(h, P + 0x1A, static_cast<int16_t>(c.timer));
-        h.args({P, 66, 0x0ABC}).call(func_80268DCC, {player_state});
+        h.args({P, 66, 0x0ABC}).sets({reg::v0}).call(func_80268DCC, {player_state});
+        EXPECT_EQ(h.v0(), c.want_v0);
         EXPECT_EQ(setters(), c.want);
         EXPECT_EQ(called(fn::func_80264D80), c.in == 1);
         EXPECT_EQ(called(fn::func_80265080), c.in == 0 && c.speed >= 16.0f);
@@ -785,6 +789,7 @@ TEST(Group14_122, LetGoAndCameraPoint) {
         EXPECT_EQ(floor.calls()[0].f14, 200.0f);
         EXPECT_EQ(floor.calls()[0].a[2], f32_to_bits(300.0f));
         EXPECT_GE(floor.calls()[0].a[3], floor.calls()[0].sp); // the surface word in the frame
+        EXPECT_EQ(floor.calls()[0].a[3] % 4, 0u);               // a word's address
         EXPECT_LT(floor.calls()[0].a[3], gvda::testing::stack_top);
         EXPECT_EQ(h.rdram.f32(P + 0x40), floor_y < 100.0f ? 100.0f : floor_y);
     }
