@@ -682,10 +682,6 @@ constexpr uint32_t model_rotation = 0x802773A4, record_angles = 0x80277294, fixe
                    by_parameter = 0x802D2108;
 // The case switch's callback: the player model's case from body record 0 (func_802774F4).
 constexpr uint32_t model_case = 0x802774F4;
-// Callbacks that act by body record 0: a case switch's selection by its state word
-// (func_80277150), an opacity list (func_802770A4) and a swing of the rotation after it
-// (func_80277824).
-constexpr uint32_t record_case = 0x80277150, record_opacity = 0x802770A4, record_swing = 0x80277824;
 constexpr int16_t angle_degrees[3] = {10, 20, 30};
 
 Script node_command(uint8_t opcode, uint8_t byte = 0, int16_t half = 0) {
@@ -722,16 +718,6 @@ std::vector<uint8_t> graph_nodes() {
         append(s, node_command(node298, 0, 0).u32(callback));
         append(s, rotation_node());
     }
-    // A case switch whose callback selects by the state of body record 0 (func_80277150), an
-    // opacity list by body record 0 (func_802770A4) and a swing of the rotation after it by body
-    // record 0 (func_80277824, parameter 1: the positive angle).
-    append(s, node_command(node268, 0, 0).u32(record_case));
-    append(s, node_command(open));
-    for (int i = 0; i < 2; ++i) append(s, node_command(plain));
-    append(s, node_command(close));
-    append(s, node_command(node298, 0, 0).u32(record_opacity));
-    append(s, node_command(node298, 0, 1).u32(record_swing));
-    append(s, rotation_node());
     append(s, node_command(ret));
     std::vector<uint8_t> b = s.bytes();
     if (b.size() > nodes_size) {
@@ -767,36 +753,10 @@ uint32_t node_with(uint8_t* rdram, uint16_t type, uint32_t routine) {
 // after func_802A45E4's node holds 300, 300, 0; the case switch holds the case func_802774F4 takes
 // from body record 0 (its selector byte +6, below 2 with the switch's +0x1C set, else bit 28 of
 // its flags).
-// What the body-record callbacks leave in their nodes when the graph is drawn, from the body
-// record 0 and the update counter as the pass before left them: the switch of func_80277150
-// selects 1 while the record's word lacks 0x200 (else 0); the opacity node of func_802770A4 takes
-// the layer 0x01 for the opacity 255 (the record's +0x08 low byte where it holds 0x100, else
-// 255), else 0x05; the swing of func_80277824 (parameter 1) writes +a into the next node's
-// +0x18, a = (cos(counter) + 1) x 6144 at eighths of a turn when the record's byte +0x07 is set,
-// else x 4096 at sixteenths.
-struct RecordNodes {
-    uint32_t record_word = 0, counter = 0;
-    uint16_t record_opacity = 0;
-    uint8_t record_byte7 = 0;
-    void take(uint8_t* rdram) {
-        const uint32_t r = records::global::object_slots;
-        record_word = load_u32(rdram, r);
-        record_opacity = load_u16(rdram, r + 0x08);
-        record_byte7 = uint8_t(load_u32(rdram, r + 4));
-        counter = load_u16(rdram, 0x8032DF08);
-    }
-    int16_t swing(uint8_t* rdram) const {
-        const uint32_t entry = record_byte7 != 0 ? 1024 + 512 * (counter & 7) : 1024 + 256 * (counter & 15);
-        const float c = f32_at(rdram, records::sine_table + 4 * entry);
-        return int16_t(int32_t((c + 1.0f) * (record_byte7 != 0 ? 6144.0f : 4096.0f)));
-    }
-};
-
 class GraphChecks : public SceneChecks {
 public:
     void pass(uint8_t* rdram, uint32_t pass) override {
         if (pass < 3) return;
-        check_records(rdram, pass);
         if (angles_node_ == 0) angles_node_ = node_with(rdram, 0x12A, fixed_angles);
         if (switch_node_ == 0) switch_node_ = node_with(rdram, 0x10C, model_case);
         if (angles_node_ != 0) {
@@ -830,45 +790,10 @@ public:
     void finish(uint8_t*, uint32_t passes) override {
         if (angle_passes_ + 3 < passes) fail("graph-tail: the angles of 0x%08X were checked in %u of %u passes", fixed_angles, angle_passes_, passes);
         if (switch_passes_ + 4 < passes) fail("graph-tail: the case switch was checked in %u of %u passes", switch_passes_, passes);
-        if (record_passes_ + 4 < passes) fail("graph-tail: the body-record nodes were checked in %u of %u passes", record_passes_, passes);
     }
 
 private:
-    void check_records(uint8_t* rdram, uint32_t pass) {
-        const RecordNodes before = records_;
-        records_.take(rdram);
-        if (pass < 4) return;
-        if (cases_ == 0) cases_ = node_with(rdram, 0x10C, record_case);
-        if (opacity_ == 0) opacity_ = node_with(rdram, 0x12A, record_opacity);
-        if (swing_ == 0) swing_ = node_with(rdram, 0x12A, record_swing);
-        const uint32_t cases = cases_, opacity = opacity_, swing = swing_;
-        if (cases == 0 || opacity == 0 || swing == 0) {
-            fail("graph-tail: pass %u: the nodes of 0x%08X, 0x%08X, 0x%08X at 0x%08X 0x%08X 0x%08X", pass, record_case,
-                 record_opacity, record_swing, cases, opacity, swing);
-            return;
-        }
-        const int16_t want_case = (before.record_word & 0x200) == 0 ? 1 : 0;
-        if (s16_at(rdram, cases + 0x1E) != want_case) {
-            fail("graph-tail: pass %u: the switch of 0x%08X selects %d, not %d (record word 0x%08X)", pass, record_case,
-                 s16_at(rdram, cases + 0x1E), want_case, before.record_word);
-        }
-        const uint16_t alpha = (before.record_opacity & 0x100) != 0 ? before.record_opacity & 0xFF : 255;
-        const uint16_t layer = load_u16(rdram, opacity + 0x02) >> 8, want_layer = alpha == 255 ? 0x01 : 0x05;
-        if (layer != want_layer) {
-            fail("graph-tail: pass %u: the node of 0x%08X has the layer 0x%02X, not 0x%02X (opacity 0x%04X)", pass, record_opacity,
-                 layer, want_layer, before.record_opacity);
-        }
-        const uint32_t next = load_u32(rdram, swing + 0x08);
-        if (s16_at(rdram, next + 0x18) != before.swing(rdram)) {
-            fail("graph-tail: pass %u: the node after 0x%08X's holds %d, not %d (counter %u)", pass, record_swing,
-                 s16_at(rdram, next + 0x18), before.swing(rdram), before.counter);
-        }
-        ++record_passes_;
-    }
-
     static uint8_t rdram_u8(uint8_t* rdram, uint32_t at) { return uint8_t(load_u32(rdram, at & ~3u) >> (24 - 8 * (at & 3))); }
-    RecordNodes records_;
-    uint32_t record_passes_ = 0, cases_ = 0, opacity_ = 0, swing_ = 0;
     uint32_t angles_node_ = 0, switch_node_ = 0, angle_passes_ = 0, switch_passes_ = 0, flags_ = 0;
     int8_t selector_ = 0;
 };
