@@ -133,16 +133,6 @@ constexpr uint32_t arrival_at = 0x4100;
 constexpr int16_t arrival_place[3] = {2000, 0, 2600};
 constexpr uint32_t door_parameter = 3u << 24 | uint32_t(door_node) << 16;
 
-// The view sequences that Pelbo's scripted actions and their views start: every table of the
-// sequence ids (the image's entries, ids 130 to 181), each one entry, the step that ends a
-// sequence (func_802962F0), of duration 0.
-constexpr uint32_t view_sequences[] = {
-    0x8032F4D4, 0x8032F534, 0x8032F544, 0x8032F554, 0x8032F564, 0x8032F56C, 0x8032F574, 0x8032F59C, 0x8032F5C4,
-    0x8032F5DC, 0x8032F5F4, 0x8032F60C, 0x8032F624, 0x8032F634, 0x8032F63C, 0x8032F64C, 0x8032F65C, 0x8032F674,
-    0x8032F69C, 0x8032F6AC, 0x8032F6BC, 0x8032F6CC, 0x8032F6DC, 0x8032F6F4, 0x8032F6FC, 0x8032F70C, 0x8032F714,
-    0x8032F71C, 0x8032F72C, 0x8032F734, 0x8032F74C, 0x8032F754, 0x8032F75C, 0x8032F764, 0x8032F76C, 0x8032F774,
-    0x8032F784, 0x8032F794, 0x8032F7A4, 0x8032F7B4, 0x8032F7C4, 0x8032F7D4, 0x8032F7EC};
-constexpr uint32_t sequence_end = 0x802962F0;
 
 class ArrivalChecks;
 ArrivalChecks* arriving = nullptr;
@@ -314,7 +304,7 @@ Image arrival_image() {
     level.extra.push_back(touch::arrival_object(arrival_at, arrival_node, arrival_place[0], r.height, arrival_place[2]));
     level.nodes = {{1, door_node, next_level, 1, arrival_node}, {1, arrival_node, next_level, 1, arrival_node}};
     for (const pelbo::Data& d : touch::arrival_table({{arrival_at, r.kind}})) level.data.push_back(d);
-    for (uint32_t at : view_sequences) level.data.push_back({at, {sequence_end, 0}});
+    for (uint32_t at : view_sequence_tables) level.data.push_back({at, {view_sequence_end, 0}});
     return pelbo::image(level);
 }
 
@@ -713,7 +703,7 @@ Image touch_image() {
         for (const pelbo::Data& d : ending_data()) level.data.push_back(d);
         for (const pelbo::ObjectWords& w : ending_scripts()) level.object_words.push_back(w);
     }
-    for (uint32_t at : view_sequences) level.data.push_back({at, {sequence_end, 0}});
+    for (uint32_t at : view_sequence_tables) level.data.push_back({at, {view_sequence_end, 0}});
     Image image = pelbo::image(level);
     if (r.ending) put_spline_constants(image);
     if (r.dialog != 0) dialog::put(image, r.dialog);
