@@ -655,10 +655,16 @@ void add_pause_texts(std::vector<uint8_t>& segment) {
 
 } // namespace shared
 
-void write_pause_screen(Image& image) {
+void write_pause_screen(Image& image, const std::vector<std::pair<uint32_t, std::vector<uint32_t>>>& extra) {
     write_pause_strings(image);
     std::vector<uint8_t> bytes = shared::expanded();
     shared::add_pause_texts(bytes);
+    for (const auto& [at, words] : extra) {
+        if (bytes.size() < at + 4 * words.size()) bytes.resize(at + 4 * words.size(), 0);
+        for (size_t i = 0; i < words.size(); ++i) {
+            for (uint32_t b = 0; b < 4; ++b) bytes[at + 4 * i + b] = uint8_t(words[i] >> (24 - 8 * b));
+        }
+    }
     const std::vector<uint8_t> block = sub16::compress_block(bytes);
     if (block.size() > rom::shared_data_end - rom::shared_data) {
         std::fprintf(stderr, "boot image: the segment-2 block of %zu bytes does not fit its ROM range\n", block.size());

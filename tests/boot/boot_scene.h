@@ -230,8 +230,9 @@ void write_math_data(Image& image);
 /// without them the screen draws its texts from zeros, thousands of glyphs a frame past the end
 /// of its display list's pool.
 void write_pause_strings(Image& image);
-/// The pause screen of a level: its short texts, and segment 2 with the pages' text tables.
-void write_pause_screen(Image& image);
+/// The pause screen of a level: its short texts, and segment 2 with the pages' text tables and
+/// `extra`, words of a scene's own at their offsets in the segment.
+void write_pause_screen(Image& image, const std::vector<std::pair<uint32_t, std::vector<uint32_t>>>& extra = {});
 /// A double of the main segment's data at game address `vram`, upper word first.
 void put_double(Image& image, uint32_t vram, double value);
 /// The image of the hand-made scene; `first_script` replaces the 48-byte level-script start.

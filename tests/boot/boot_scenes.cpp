@@ -10,6 +10,7 @@
 #include "scene_camera.h"
 #include "scene_commands.h"
 #include "scene_file_select.h"
+#include "scene_graph.h"
 #include "scene_level_commands.h"
 #include "scene_menu_segment.h"
 #include "scene_menus.h"
@@ -111,6 +112,9 @@ const SceneEntry* find_scene(const std::string& name) {
         if (name == scene.name) return &scene;
     }
     for (const SceneEntry& scene : scripted::scripted_scenes()) {
+        if (name == scene.name) return &scene;
+    }
+    for (const SceneEntry& scene : graph::graph_scenes()) {
         if (name == scene.name) return &scene;
     }
     for (const SceneEntry& scene : tail::scenes()) {

@@ -143,6 +143,23 @@ void area_slot(Script& s, const Level& level, uint8_t which, bool next = false) 
     append(s, plain(command::end_selection));
 }
 
+// Where segment 7 loads from once a scene's words make it outgrow its block (after segment 0x13's
+// block), how far it may reach, and where a scene's own segments lie after it, each in a place of
+// `own_segment_room` bytes.
+constexpr uint32_t wide_rom = objects_rom + 0x10000, wide_rom_end = wide_rom + 0x40000;
+constexpr uint32_t own_segments_rom = wide_rom_end, own_segment_room = 0x10000;
+
+// A scene's own segment: as many bytes as its words reach.
+uint32_t segment_size(const Level::Segment& segment) {
+    uint32_t size = 0;
+    for (const ObjectWords& w : segment.words) size = std::max(size, (w.at + 4 * uint32_t(w.words.size()) + 15) & ~15u);
+    if (size > own_segment_room) {
+        std::fprintf(stderr, "pelbo scene: segment 0x%02X of 0x%X bytes does not fit its ROM place\n", segment.number, size);
+        std::abort();
+    }
+    return size;
+}
+
 // The value register's test of a conditional jump: equal.
 constexpr uint8_t equal = 2;
 
@@ -158,6 +175,10 @@ Script command_script(const Level& level) {
     append(s, callback(0, scene::audio_tasks_on));
     append(s, load_to_segment(common_segment, common_rom, common_size));
     append(s, load_to_segment(objects_segment, objects_rom, objects_size));
+    for (size_t i = 0; i < level.segments.size(); ++i) {
+        append(s, load_to_segment(level.segments[i].number, own_segments_rom + own_segment_room * uint32_t(i),
+                                  segment_size(level.segments[i])));
+    }
     if (!level.scripted) {
         Script menu;
         menu.u8(command::load_to_address).u8(16).s16(0).u32(menu_vram).u32(menu_rom).u32(menu_rom_end);
@@ -170,6 +191,7 @@ Script command_script(const Level& level) {
     append(s, plain(command::scene_setup));
     append(s, plain(command::open_subpool));
     append(s, node_graph_by_id(pelbo_model, segmented(model_layout_at)));
+    for (const auto& [id, layout] : level.models) append(s, node_graph_by_id(id, layout));
     area_slot(s, level, area);
     if (level.second_area) area_slot(s, level, 2);
     append(s, plain(command::close_subpool));
@@ -469,13 +491,13 @@ Shape level(bool warp) {
 
 } // namespace
 
-std::vector<uint32_t> object_floor(int16_t half_x, int16_t half_z, int16_t top) {
+std::vector<uint32_t> object_floor(int16_t half_x, int16_t half_z, int16_t top, int16_t kind) {
     Shape shape;
     shape.floor(half_x, top, int16_t(-half_x), top, int16_t(-half_z), half_z);
     Script s;
     s.s16(0x40).s16(int16_t(shape.vertices.size()));
     for (const Vec& v : shape.vertices) s.s16(v.x).s16(v.y).s16(v.z);
-    s.s16(0).s16(int16_t(shape.triangles.size()));
+    s.s16(kind).s16(int16_t(shape.triangles.size()));
     for (const std::array<int16_t, 3>& t : shape.triangles) s.s16(t[0]).s16(t[1]).s16(t[2]);
     s.s16(0x41).s16(0x42);
     std::vector<uint32_t> words;
@@ -601,9 +623,22 @@ Image image() {
 }
 
 Image image(const Level& level) {
-    const Script first = commands::frame_call(segment, rom_start, rom_start + block_size, segmented(0));
+    uint32_t size = block_size;
+    for (const ObjectWords& w : level.segment_words) {
+        if (w.at < block_size) {
+            std::fprintf(stderr, "pelbo scene: segment-7 words at 0x%X lie in the level's block\n", w.at);
+            std::abort();
+        }
+        size = std::max(size, (w.at + 4 * uint32_t(w.words.size()) + 15) & ~15u);
+    }
+    const uint32_t block_rom = size == block_size ? rom_start : wide_rom;
+    if (block_rom + size > (size == block_size ? rom_start + block_size : wide_rom_end)) {
+        std::fprintf(stderr, "pelbo scene: segment 7 of 0x%X bytes does not fit its ROM place\n", size);
+        std::abort();
+    }
+    const Script first = commands::frame_call(segment, block_rom, block_rom + size, segmented(0));
     Image image = scene_image(first);
-    std::vector<uint8_t> block(block_size, 0), objects(objects_size, 0);
+    std::vector<uint8_t> block(size, 0), objects(objects_size, 0);
     // Around the extra objects' scripts, segment 0x13 holds runs of 63 words that name object list
     // 2 (a command that only drops its operand), each ended by one that makes the object inactive:
     // a child spawned with any other script there runs one frame and its record goes back to the
@@ -637,6 +672,7 @@ Image image(const Level& level) {
     put(block, collision_at, second_collision_at, collision_stream(pelbo::level(level.second_area), true).bytes(),
         "the collision");
     put(block, second_collision_at, block_size, collision_stream(second_area(), false).bytes(), "the second collision");
+    for (const ObjectWords& w : level.segment_words) put(block, w.at, size, words(w.words), "a scene's segment-7 words");
     // The extra objects' scripts: one at each place the game names, the others from the first free
     // place on, and the words beside them; none may run into another.
     const std::vector<uint32_t> at = behaviour_offsets(level);
@@ -658,7 +694,7 @@ Image image(const Level& level) {
         taken.emplace_back(p.at, end);
         put(objects, p.at, objects_size, words(p.words), "a behaviour or its words");
     }
-    image.bytes(rom_start, block);
+    image.bytes(block_rom, block);
     image.bytes(objects_rom, objects);
     std::vector<uint8_t> common(common_size, 0);
     for (uint32_t list : overlay_lists) common[list] = 0xB8; // the end of a display list
@@ -679,7 +715,14 @@ Image image(const Level& level) {
     for (const Limit& d : main_doubles) put_double(image, d.address, d.value);
     image.main_word(0x803399D0, 0x7FC00000); // the sine of a NaN
     write_math_data(image);
-    write_pause_screen(image);
+    std::vector<std::pair<uint32_t, std::vector<uint32_t>>> shared;
+    for (const ObjectWords& w : level.shared_words) shared.emplace_back(w.at, w.words);
+    write_pause_screen(image, shared);
+    for (size_t i = 0; i < level.segments.size(); ++i) {
+        std::vector<uint8_t> bytes(segment_size(level.segments[i]), 0);
+        for (const ObjectWords& w : level.segments[i].words) put(bytes, w.at, uint32_t(bytes.size()), words(w.words), "a scene's segment words");
+        image.bytes(own_segments_rom + own_segment_room * uint32_t(i), bytes);
+    }
     for (const Constant& c : engine_constants) image.engine_word(c.address, std::bit_cast<uint32_t>(c.value));
     for (const Limit& l : engine_limits) {
         const uint64_t bits = std::bit_cast<uint64_t>(l.value);

@@ -8,6 +8,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "boot_image.h"
@@ -133,13 +134,28 @@ struct Level {
     /// Where in segment 0x13 (among `object_words`) a node-layout sub-script of the level's lies
     /// that the first area's layout calls beside the level's surfaces, under the camera (0: none).
     uint32_t area_nodes_at = 0;
+    /// Models of a scene's own, by their id in the model table: the segmented address of each
+    /// one's node-layout script. An object takes one through its script's table command.
+    std::vector<std::pair<uint8_t, uint32_t>> models;
+    /// Words of a scene's own in segment 7 past the level's block, at offsets the game names: the
+    /// segment then grows to hold them and loads from a ROM place of its own.
+    std::vector<ObjectWords> segment_words;
+    /// Words of a scene's own in segment 2, the shared data, at offsets the game names.
+    std::vector<ObjectWords> shared_words;
+    /// Segments of a scene's own that the level's set-up loads (a number the level leaves free
+    /// and the words of it the game reads, at their offsets).
+    struct Segment {
+        uint8_t number;
+        std::vector<ObjectWords> words;
+    };
+    std::vector<Segment> segments;
 };
 /// The level's image.
 Image image(const Level& level);
 /// An object's collision data (the stream its collision command names, as words of segment
-/// 0x13): a square floor of surface kind 0, `half_x` and `half_z` about the object's place, `top`
-/// above it, facing up.
-std::vector<uint32_t> object_floor(int16_t half_x, int16_t half_z, int16_t top);
+/// 0x13): a square floor of surface kind `kind`, `half_x` and `half_z` about the object's place,
+/// `top` above it, facing up.
+std::vector<uint32_t> object_floor(int16_t half_x, int16_t half_z, int16_t top, int16_t kind = 0);
 /// Pelbo's start in the second level (its arrival of a warp puts him elsewhere).
 constexpr int16_t next_start[3] = {0, 0, 0};
 /// The floor's height of the second area, and the warp floor's square in the first (x, z from, to).

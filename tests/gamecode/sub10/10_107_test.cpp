@@ -225,6 +225,9 @@ TEST(Group10_107, MeshWithOnlyInterpolatedTrianglesWritesOneGroup) {
     EXPECT_EQ(m.take.calls()[0].a[0], 2u * 96 + 96);
     EXPECT_EQ(m.compute.calls()[0].a[0], 0xA3u);
     EXPECT_EQ(m.compute.calls()[0].a[1], 0xA2u);
+    // The mesh is updated from a3's source point into the first vector copied.
+    EXPECT_EQ(m.update.calls()[0].a[0], 0xA3u);
+    EXPECT_EQ(m.update.calls()[0].a[1], m.copy.calls()[0].a[0]);
     // First result 600 above the limit 250: 350.
     EXPECT_EQ(m.update.calls()[0].a[2], 350u);
     EXPECT_EQ(m.update.calls()[0].a[3], 0xFFFFFFFEu);

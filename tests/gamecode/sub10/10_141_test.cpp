@@ -198,6 +198,14 @@ TEST(Group10_141, BurntJumpBouncesOnLavaWithDamage) {
                  EXPECT_EQ(s.flt(R + 0x4C), 12.0f);
                  EXPECT_EQ(s.half(R + 0x18), 1u);
              }},
+            // The bounce is taken in single: -2.3 x -0.4 rounds to 0x3F6B851F (0.92), in double to 0x3F6B851E.
+            {"other floor, bouncing at a speed that is not exact",
+             [&](Scene& s) {
+                 lava(0x20000, 0)(s);
+                 s.flt(R + 0x4C, -2.3f);
+             },
+             0, join(head, {"80251574(R,0x4188081)", "speed(R,5)", "anim(R,0x29)", "pulse()"}),
+             [](Scene& s) { EXPECT_EQ(s.flt(R + 0x4C), 0.92f); }},
             {"other floor, third bounce",
              [&](Scene& s) {
                  lava(0x20000, 0)(s);

@@ -498,10 +498,11 @@ TEST(Group10_142, SpinOverTheObjectTakesThePointTheWallsMoved) {
     const Row rows[] = {{"on a floor", true, 7.5f}, {"no floor, below the point", false, 7.5f},
                         {"no floor, above the point", false, 300.0f}};
     const float s1 = 0.3f, c1 = 0.7f, ox = 11.21f, oy = 5.3f, oz = 12.7f;
-    const float dx = (31.3f - ox) * 0.95f, dz = (47.9f - oz) * 0.95f;
+    const float dx = (31.94f - ox) * 0.95f, dz = (47.9f - oz) * 0.95f;
     const float px = dz * s1 + dx * c1 + ox, pz = dz * c1 - dx * s1 + oz;
     ASSERT_NE(px, dz * s1 + (dx * c1 + ox)); // the fixture tells the groupings apart
     ASSERT_NE(pz, dz * c1 - (dx * s1 - oz));
+    ASSERT_NE(dx, static_cast<float>((31.94f - ox) * 0.95)); // and the offset's scaling in single from double
     for (const Row& r : rows) {
         SCOPED_TRACE(r.what);
         Scene s;
@@ -509,7 +510,7 @@ TEST(Group10_142, SpinOverTheObjectTakesThePointTheWallsMoved) {
         s.flt(0x80386000 + 0x400, s1);
         s.flt(0x80387000 + 0x400, c1);
         s.word(M + 0x10C, 0x0F00);
-        s.flt(R + 0x3C, 31.3f);
+        s.flt(R + 0x3C, 31.94f);
         s.flt(R + 0x40, 1.0f);
         s.flt(R + 0x44, 47.9f);
         s.flt(O + 0xA0, ox);
@@ -538,7 +539,7 @@ TEST(Group10_142, SpinOverTheObjectTakesThePointTheWallsMoved) {
         EXPECT_EQ(bits_to_f32(s.calls(fn::func_80381900)[0].a[2]), pz - 2.25f);
         EXPECT_EQ(s.flt(R + 0x70), r.floor);
         EXPECT_EQ(s.word(R + 0x68), r.found ? surface : old_floor);
-        EXPECT_EQ(s.flt(R + 0x3C), r.found ? px + 3.5f : 31.3f);
+        EXPECT_EQ(s.flt(R + 0x3C), r.found ? px + 3.5f : 31.94f);
         EXPECT_EQ(s.flt(R + 0x40), r.found ? y : (r.floor > y ? r.floor : y));
         EXPECT_EQ(s.flt(R + 0x44), r.found ? pz - 2.25f : 47.9f);
     }

@@ -261,9 +261,10 @@ TEST(Group10_146, OrbitRadiusAndTurnByTheDistance) {
         uint32_t entry;
     };
     // d = 28: r 16, entry 0x180; d = 100: r = 100 + 3.125 - 12 = 91.125, entry =
-    // (trunc(5168) & 0xFFF0) >> 4 = 0x143; d = 256: r = 252, entry 0x80.
+    // (trunc(5168) & 0xFFF0) >> 4 = 0x143; d = 256: r = 252, entry 0x80. d = 50.7 sums left to right:
+    // (d + d / 32) - 12 = 40.284374 (d + (d / 32 - 12) = 40.284378).
     for (const Row& r : {Row{28.0f, 16.0f, 0x180}, Row{100.0f, 91.125f, 0x143}, Row{256.0f, 252.0f, 0x80},
-                         Row{28.5f, 17.390625f, 0x19C}}) {
+                         Row{28.5f, 17.390625f, 0x19C}, Row{50.7f, 40.284374f, 0x180}}) {
         SCOPED_TRACE(r.d);
         Scene s;
         s.h.rdram.plant_table<float>(0x80386000, std::vector<float>(5120, 0.0f));

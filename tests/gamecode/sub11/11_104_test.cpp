@@ -85,6 +85,7 @@ TEST(Group11_104, PressesClickOnlyWhileNoClickAnimationRuns) {
         EXPECT_EQ(sound.calls().size(), c.toggles ? 1u : 0u);
         if (c.toggles) {
             EXPECT_EQ(sound.calls()[0].a[0], 0x70110081u);
+            EXPECT_EQ(sound.calls()[0].a[1], 0x803331F0u); // the fixed sound position
         }
     }
 }

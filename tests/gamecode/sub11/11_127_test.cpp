@@ -367,6 +367,10 @@ TEST(Group11_127, ThePointPassAndItsSmallRoutines) {
     for (velkor_func_t* f : {func_801839B0, func_801839C4, func_801839D8, func_801839F4}) {
         h.args({0x11, 0x22, 0x33}).call(f);
         EXPECT_EQ(h.rdram.word(gvda::testing::stack_top), 0x11u);
+        if (f == func_801839D8 || f == func_801839F4) { // the three-argument ones keep a1 and a2 beside a0
+            EXPECT_EQ(h.rdram.word(gvda::testing::stack_top + 4), 0x22u);
+            EXPECT_EQ(h.rdram.word(gvda::testing::stack_top + 8), 0x33u);
+        }
     }
     EXPECT_EQ(h.rdram.word(gvda::testing::stack_top + 8), 0x33u);
     // The far-point report prints the point's label.

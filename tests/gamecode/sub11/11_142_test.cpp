@@ -57,6 +57,12 @@ struct Graph {
         h.rdram.write_words(0x801BA014, {n});
         return n;
     }
+    // A node constrained to the x axis, at the origin.
+    uint32_t axis_node() {
+        const uint32_t n = node(0x1000);
+        plant_vec3(h.rdram, n + 0xB4, 1, 0, 0);
+        return n;
+    }
     std::map<uint32_t, std::vector<uint32_t>> links_of;
     uint32_t link(uint32_t a, uint32_t c) {
         const uint32_t l = take(0x120);
@@ -222,6 +228,18 @@ TEST(Group11_142, ABranchingNodeIsWalkedOneLevelDeeper) {
     EXPECT_EQ(g.h.rdram.word(hub + 0x1C0), 2u);
     EXPECT_EQ(g.at(hub), (std::array<float, 3>{10, 0, 0})); // the deeper walk gets v, still 0
     EXPECT_EQ(g.h.rdram.word(x + 0x1C0), 0u);
+}
+
+TEST(Group11_142, TheNodeTheWalkCameFromIsLeftOut) {
+    // S (axis x) is linked to P first, then to N; coming from P, only N takes the rest (0, 4, 0).
+    Graph g;
+    const uint32_t s = g.axis_node(), p = g.node(0, 20, 0, 0), n = g.node(0, 10, 0, 0);
+    g.link(s, p);
+    g.link(s, n);
+    g.close();
+    g.h.args({1, p, s, b(3)}).stack_args({b(4), b(0)}).call(func_801906B4, {scene, segment});
+    EXPECT_EQ(g.at(p), (std::array<float, 3>{20, 0, 0}));
+    EXPECT_EQ(g.at(n), (std::array<float, 3>{10, 4, 0}));
 }
 
 TEST(Group11_142, AWalk15DeepIsFatal) {

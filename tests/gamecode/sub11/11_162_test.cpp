@@ -75,6 +75,7 @@ TEST(Group11_162, TheFormatterWritesTheConversionsItKnows) {
         {"%x", 0xBEEF, 0, 0, "0000BEEF"},
         {"%c%c", 0x12345641, 0x42, 0, "AB"},
         {"<%s>", text_arg, 0, 0, "<scene>"},
+        {"%d<%s>", 7, text_arg, 0, "7<scene>"}, // the text taken from its own argument word, not a1
         {"100%%", 0, 0, 0, "100%"},
         {"%f", 0, high_word(3.5), low_word(3.5), "3.500000"},       // a1 skipped: doubles sit at 8
         {"%d %f", 7, high_word(-0.25), low_word(-0.25), "7 0.-250000"}, // as the writers make it

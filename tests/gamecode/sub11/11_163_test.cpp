@@ -425,6 +425,9 @@ TEST(Group11_163, APolygonBeginsAtTheCurrentVertexAndMustHaveThree) {
     EXPECT_EQ(k.h.rdram.word(0x801A8850), 6u);
     EXPECT_EQ(k.h.rdram.word(0x801BB244), 0u);
     EXPECT_FATAL(k.h.args({4}).call(func_8019FB18, {{0x801A8850, 4}, {0x801BB244, 4}}), 0x801B9378);
+    const auto report = menu_test::fatal_of([&] { k.h.args({5}).call(func_8019FB18, {{0x801A8850, 4}, {0x801BB244, 4}}); });
+    ASSERT_TRUE(report.has_value());
+    EXPECT_EQ(report->a1, 5u); // the report names the count it was handed
 }
 
 TEST(Group11_163, SmallSettersAndListCalls) {

@@ -254,6 +254,9 @@ TEST(Group12_106, GrabHandler) {
             EXPECT_EQ(h.v0(), 0u);
             continue;
         }
+        ASSERT_EQ(kind.calls().size(), 1u);
+        EXPECT_EQ(kind.calls()[0].a[0], player); // the kind of the object met
+        EXPECT_EQ(kind.calls()[0].a[1], obj);
         if (c.grabbed) {
             EXPECT_EQ(h.v0(), 1u);
             ASSERT_EQ(log.size(), 6u);

@@ -104,7 +104,11 @@ TEST(Group12_135, SparkStartsRandomlyGrowsAndEnds) {
         int n = 0;
         Fake<fn::func_80383CB4> rnd{[&](uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, n++ == 0 ? 0.5f : 0.95f); }};
         Fake<fn::func_802A308C> nudge;
-        Fake<fn::func_802A0604> floor{[&](uint8_t* rdram, velkor_context*) { swc1(rdram, cur + 0xE8, c.floor); }};
+        float y_at_floor = 0.0f; // the height func_802A0604 finds the floor below
+        Fake<fn::func_802A0604> floor{[&](uint8_t* rdram, velkor_context*) {
+            y_at_floor = lwc1(rdram, cur + 0xA4);
+            swc1(rdram, cur + 0xE8, c.floor);
+        }};
         // func_802A2644 (what this caller reads of it): gravity into the vertical speed, then that into y.
         Fake<fn::func_802A2644> motion{[](uint8_t* rdram, velkor_context*) {
             const float vy = lwc1(rdram, cur + 0xB0) + lwc1(rdram, cur + 0xE4);
@@ -126,6 +130,7 @@ TEST(Group12_135, SparkStartsRandomlyGrowsAndEnds) {
         ASSERT_EQ(release.calls().size(), c.ends ? 1u : 0u) << c.timer << " " << c.floor;
         EXPECT_EQ(floor.calls().size(), 1u);
         EXPECT_EQ(motion.calls().size(), 1u);
+        EXPECT_EQ(y_at_floor, c.y) << "the floor is found below the spark before its step";
         if (c.timer == 0) {
             EXPECT_EQ(h.word(0xC8), 0xABCDu);
             EXPECT_EQ(h.f32(0xB0), 11.0f); // 15 from the draw, then one step of gravity -4

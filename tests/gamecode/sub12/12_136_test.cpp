@@ -208,6 +208,9 @@ TEST(Group12_136, RidesTheCarrierAtATurnedOffset) {
     EXPECT_EQ(h.surface.calls()[0].a[1], 0x80330C38u);
     EXPECT_TRUE(h.in.calls().empty());
     EXPECT_TRUE(h.out.calls().empty());
+    ASSERT_EQ(h.touch.calls().size(), 1u); // the rider's contact with the reference object
+    EXPECT_EQ(h.touch.calls()[0].a[0], cur);
+    EXPECT_EQ(h.touch.calls()[0].a[1], ref);
 }
 
 TEST(Group12_136, RiderFindsItsCarrierAndTheSwayConditions) {
@@ -408,11 +411,20 @@ TEST(Group12_136, ChaserSubStates) {
             EXPECT_EQ(d.a[0], 0xFFFF9999u);
             EXPECT_EQ(d.a[1], 0x010000C8u);
         }
+        for (const auto& t : h.toward.calls()) { // the angle from the chaser toward the reference object
+            EXPECT_EQ(t.a[0], cur) << tag;
+            EXPECT_EQ(t.a[1], ref) << tag;
+        }
         ASSERT_EQ(h.animate.calls().size(), 1u);
         EXPECT_EQ(h.animate.calls()[0].a[0], 0u);
         const float speed = c.speed;
         EXPECT_EQ(h.animate.calls()[0].a[1], f32_to_bits(speed < 10.0f ? 1.0f : 3.0f)) << tag;
         EXPECT_EQ(h.step_sound.calls().size(), (c.contact & 0x3) != 0 ? 1u : 0u) << tag;
+        for (const auto& st : h.step_sound.calls()) { // the step sound at animation frames 1 and 23
+            EXPECT_EQ(st.a[0], 1u) << tag;
+            EXPECT_EQ(st.a[1], 23u) << tag;
+            EXPECT_EQ(st.a[2], 0x90434081u) << tag;
+        }
         EXPECT_TRUE(h.marked.calls().empty());
         EXPECT_EQ(h.word(0x134), c.name == "pushed back, lands" ? 0u : 0x8000u) << tag;
         EXPECT_EQ(h.ground.calls()[0].a[0], 0xFFFFFFCEu);

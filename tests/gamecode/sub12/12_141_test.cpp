@@ -344,6 +344,11 @@ TEST(Group12_141, MenuPanelOpensAfterOneHundredFramesAndExitsAfterOneHundredTen)
     h.sets({reg::v0}).call(func_802DDAE0, changes); // the button is ignored at 110
     EXPECT_EQ(h.v0(), 0u);
     EXPECT_EQ(h.rdram.byte(state), 1u);
+    {
+        std::vector<fn::Id> drawn; // the band under the contents, the choice row on top
+        for (const Call& call : gvda::testing::call_log()) drawn.push_back(call.callee);
+        EXPECT_EQ(drawn, (std::vector<fn::Id>{fn::func_802DB3B8, fn::func_802DD210, fn::func_802DD838}));
+    }
     ASSERT_EQ(row.calls().size(), 1u);
     EXPECT_EQ(row.calls()[0].a, (std::array<uint32_t, 4>{100, 86, choice, 20}));
     h.rdram.plant_table<int16_t>(requested, {5});

@@ -59,6 +59,9 @@ TEST(Group12_149, CollectCountsAndMarks) {
         h.rdram.plant_table<int16_t>(cur + 0x74, {1});
         h.run(func_802F31BC);
         const std::string tag = std::to_string(c.touch) + "/" + std::to_string(c.count);
+        ASSERT_EQ(touch.calls().size(), 1u);
+        EXPECT_EQ(touch.calls()[0].a[0], cur); // the touch of the current object with the reference object
+        EXPECT_EQ(touch.calls()[0].a[1], ref);
         EXPECT_EQ(h.rdram.half(cur + 0x74), c.touch == 1 ? 0u : 1u) << tag;
         if (c.touch != 1) {
             EXPECT_TRUE(find.calls().empty());

@@ -329,6 +329,7 @@ TEST(Group12_152, FollowerOnTheArm) {
         ASSERT_EQ(react.calls().size(), c.reacts ? 1u : 0u);
         if (c.reacts) {
             EXPECT_EQ(react.calls()[0].a[0], 0x80332C00u);
+            EXPECT_EQ(react.calls()[0].a[1], h.word(0x14C)); // the object's state
         }
         EXPECT_EQ(h.rdram.word(linked + 0x1AC), c.i == 3 ? f32_to_bits(77.0f) : 0u);
         EXPECT_TRUE(release.calls().empty());

@@ -112,6 +112,8 @@ TEST(Group12_165, WidthLimitAndPaddingCalls) {
     h.word(1);
     EXPECT_EQ(h.run("%71d").size(), 71u);
     EXPECT_EQ(h.chunks, (std::vector<uint32_t>{32, 32, 6, 1, 1})); // 70 spaces, the digit, the NUL
+    // The first call gets the caller's output argument (a1), each next call what the one before returned.
+    EXPECT_EQ(h.handed, (std::vector<uint32_t>{0x80600000, 0x80600020, 0x80600040, 0x80600046, 0x80600047}));
     h.word(1);
     EXPECT_EQ(h.run("%1234d").size(), 1234u);
     h.word(1);

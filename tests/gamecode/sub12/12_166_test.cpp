@@ -127,3 +127,30 @@ TEST(Group12_166, ExponentAndClass) {
         EXPECT_EQ(h.rdram.word(value + 4), c.lower);
     }
 }
+
+TEST(Group12_166, TheDigitsFollowTheConversionHandedInA1) {
+    // 1234.5678 at precision 2, a2 holding another conversion character: f keeps 6 digits, e 3, g 2.
+    struct Case {
+        uint8_t conversion, other;
+        std::string digits;
+    };
+    const Case cases[] = {{'f', 'e', "123457"}, {'e', 'f', "123"}, {'g', 'f', "12"}};
+    for (const Case& c : cases) {
+        Bench h;
+        constexpr uint32_t record = 0x80380000;
+        h.rdram.write_f64(record, 1234.5678);
+        h.rdram.write_words(record + 0x24, {2}); // the precision
+        std::string digits;
+        uint32_t handed = 0, exponent = 0;
+        Fake<fn::func_8032A170> layout{[&](uint8_t* rdram, velkor_context* ctx) {
+            handed = gpr(ctx, reg::a1);
+            for (uint32_t k = 0; k < gpr(ctx, reg::a3); ++k) digits.push_back(static_cast<char>(lbu(rdram, gpr(ctx, reg::a2) + k)));
+            exponent = stack_arg(rdram, ctx, 0);
+        }};
+        h.args({record, c.conversion, c.other}).call(func_80329A90, {{record, 0x38}});
+        ASSERT_EQ(layout.calls().size(), 1u);
+        EXPECT_EQ(handed, c.conversion);
+        EXPECT_EQ(digits, c.digits) << c.conversion;
+        EXPECT_EQ(exponent, 3u) << c.conversion;
+    }
+}

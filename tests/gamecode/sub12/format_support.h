@@ -21,10 +21,12 @@ constexpr uint32_t strings_at = 0x80320000;
 struct Bench : Harness {
     std::string text;
     std::vector<uint32_t> chunks;
+    std::vector<uint32_t> handed; // the output argument each output call gets in a0
     int fail_at = -1; // the output call that fails, counted from 0
 
     IndirectFake output{output_routine, [this](uint8_t* rdram, velkor_context* ctx) {
         using namespace gvda;
+        handed.push_back(gpr(ctx, reg::a0));
         if (static_cast<int>(chunks.size()) == fail_at) {
             chunks.push_back(0);
             set_gpr(ctx, reg::v0, 0);
@@ -132,6 +134,7 @@ struct Bench : Harness {
         put_string(format_at, format);
         text.clear();
         chunks.clear();
+        handed.clear();
         args({output_routine, 0x80600000, format_at, arguments_at}).sets({gvda::reg::v0}).call(func_80326260, may_change);
         next_arg = arguments_at;
         next_string = strings_at;

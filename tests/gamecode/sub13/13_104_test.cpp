@@ -206,7 +206,9 @@ TEST(Group13_104, SpecialArrivals) {
         Fake<fn::func_8037897C> store;
         uint32_t area_at_select = 0xFF;
         Fake<fn::func_8027AFBC> select([&](uint8_t* rdram, velkor_context*) { area_at_select = lbu(rdram, 0x8033B4BC); });
-        Fake<fn::func_80254B20> place;
+        // Pelbo is placed into the area whose objects the selection has just loaded.
+        size_t selections_before_place = 0;
+        Fake<fn::func_80254B20> place([&](uint8_t*, velkor_context*) { selections_before_place = select.calls().size(); });
         Fake<fn::func_80252CF4> set(one);
         Fake<fn::func_80286F68> reset;
         Fake<fn::func_8027B1A0> fade;
@@ -225,6 +227,8 @@ TEST(Group13_104, SpecialArrivals) {
         EXPECT_EQ(store.calls()[1].a, (std::array<uint32_t, 4>{spawn + 6, 0, static_cast<uint32_t>(-512), 0}));
         EXPECT_EQ(h.rdram.byte(0x8033B4BC), 3u);
         EXPECT_EQ(area_at_select, 3u);
+        ASSERT_EQ(place.calls().size(), 1u);
+        EXPECT_EQ(selections_before_place, 1u);
         ASSERT_EQ(set.calls().size(), c.action ? 1u : 0u) << int(c.id);
         if (c.action) {
             EXPECT_EQ(a3(set.calls()[0]), (std::array<uint32_t, 3>{m, c.action, 0}));

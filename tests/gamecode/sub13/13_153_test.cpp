@@ -42,8 +42,10 @@ TEST(Group13_153, Follower) {
     for (const Case& c : cases) {
         Fake<fn::func_802A34A4> parameters;
         Fake<fn::func_8029F430> size;
-        Fake<fn::func_802A2320> a;
-        Fake<fn::func_802A452C> b;
+        // The step reports a contact in bit 0x200 of +0xEC, which the heading copy then tests.
+        Fake<fn::func_802A2320> a([](uint8_t* rdram, velkor_context*) { sw(rdram, obj + 0xEC, lw(rdram, obj + 0xEC) | 0x200); });
+        uint32_t flags_at_copy = 0;
+        Fake<fn::func_802A452C> b([&](uint8_t* rdram, velkor_context*) { flags_at_copy = lw(rdram, obj + 0xEC); });
         Fake<fn::func_802A2348> move;
         Fake<fn::func_802BD62C> drift;
         Fake<fn::func_8029F120> copy([](uint8_t* rdram, velkor_context* ctx) {
@@ -64,6 +66,7 @@ TEST(Group13_153, Follower) {
         Harness h;
         plant(h, c.state);
         h.rdram.write_words(obj + 0x134, {c.events});
+        h.rdram.write_words(obj + 0xEC, {0});
         h.rdram.write_words(obj + 0xD4, {0x100});
         h.rdram.write_words(other + 0xC8, {0x7777});
         // The follower takes the other object's place; its own is stale.
@@ -82,6 +85,7 @@ TEST(Group13_153, Follower) {
         EXPECT_EQ(h.rdram.word(obj + 0x14C), c.next);
         EXPECT_EQ(h.rdram.word(obj + 0x134), 0u);
         if (c.state == 0) {
+            EXPECT_EQ(flags_at_copy, 0x200u);
             EXPECT_EQ(h.rdram.word(obj + 0xD4), 0x1100u);
             ASSERT_EQ(move.calls().size(), 1u);
             EXPECT_EQ(move.calls()[0].a[0], static_cast<uint32_t>(-20));

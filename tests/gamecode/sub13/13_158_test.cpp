@@ -173,6 +173,19 @@ TEST(Group13_158, TextCodes) {
     EXPECT_EQ(h2.rdram.half(0x80331488), 2u);
 }
 
+TEST(Group13_158, GlyphsFromTheFirstLineGiven) {
+    // The first line comes in a2 (the entry's address in a1 ends in 0x00): line 1's glyph is
+    // drawn from line 1 on and passed over from line 2 on.
+    for (const uint32_t first : {1u, 2u}) {
+        Drawing d;
+        Fake<fn::func_802D9388> last([](uint8_t* rdram, velkor_context* ctx) { sb(rdram, gpr(ctx, reg::a2), 1); });
+        Box h(1);
+        h.rdram.write(text, {0x41, 0xFE});
+        h.args({1, entry, first}).call(func_802D982C, {{head, 0x200}, {0x8033B06C, 4}, {0x80331488, 2}, {0x803613F2, 1}});
+        EXPECT_EQ(d.glyph.calls().size(), first == 1 ? 1u : 0u) << first;
+    }
+}
+
 TEST(Group13_158, CursorAndFades) {
     for (uint8_t kind : {1, 2}) {
         Drawing d;

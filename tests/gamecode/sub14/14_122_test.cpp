@@ -1005,12 +1005,14 @@ TEST(Group14_122, ConveyorUnderASlide) {
         float want_vx, want_vz;
     };
     // Angle 0x1000: sin 0.5, cos 0.25; pushes 2.0 and 4.0. The pair (31, 41) is 51.4 long:
-    // (v x limit) / length, not v x (limit / length) (0x419A654E for x at 32).
+    // (v x limit) / length, not v x (limit / length) (0x419A654E for x at 32); the pair (41, 31) shows the
+    // same for z.
     const Case cases[] = {
         {43, 0, 0x03000880, 1.0f, 1.0f, 0, 1.0f, 1.0f},
         {44, 0, 0x03000880, 1.0f, 1.0f, 1, 2.0f, 2.0f},
         {44, 0, 0x03000880, 30.0f, 40.0f, 1, bits_to_f32(0x419A654D), bits_to_f32(0x41CC3366)},
         {44, 1, 0x03000880, 30.0f, 40.0f, 1, bits_to_f32(0x419A654D), bits_to_f32(0x41CC3366)}, // the stick does not choose
+        {44, 0, 0x03000880, 40.0f, 30.0f, 1, bits_to_f32(0x41CC3366), bits_to_f32(0x419A654D)},
         {44, 0, 0x03000888, 30.0f, 40.0f, 1, bits_to_f32(0x41E797F4), bits_to_f32(0x4219268D)}, // the dive's limit
     };
     for (const Case& c : cases) {

@@ -204,7 +204,9 @@ TEST(Group14_155, SwingingObject) {
         });
         Fake<fn::func_802A3604> sign([](uint8_t*, velkor_context* ctx) { returns(ctx, gpr_s(ctx, reg::a0) < 0 ? -1 : 1); });
         Fake<fn::func_802A2644> motion;
-        Fake<fn::func_803839CC> cull;
+        // The visibility test measures the distance from where the motion step left the object.
+        size_t steps_before_cull = 0;
+        Fake<fn::func_803839CC> cull([&](uint8_t*, velkor_context*) { steps_before_cull = motion.calls().size(); });
         Harness h;
         setup(h);
         action(h, O, c.action, c.timer);
@@ -244,6 +246,7 @@ TEST(Group14_155, SwingingObject) {
         EXPECT_EQ(h.rdram.f32(O + 0xB0), c.want_rise);
         EXPECT_EQ(motion.calls().size(), 1u);
         EXPECT_EQ(cull.calls().size(), 1u);
+        EXPECT_EQ(steps_before_cull, 1u);
     }
 }
 

@@ -221,6 +221,8 @@ TEST(Group15_105, FacingAgainstTheFloorAngle) {
                           {0, -0x4000, 0, 1.0f, 0}, {0, static_cast<int16_t>(0x8000), 1, -1.0f, 1},
                           {0, static_cast<int16_t>(0x8000), 1, 1.0f, 0}, {0, 0x100, 1, -1.0f, 0},
                           {0, static_cast<int16_t>(0x8000), 1, 0.0f, 0},
+                          // backward, but a1 is 0: the facing stays (a2 holds its sentinel, not 0)
+                          {0, static_cast<int16_t>(0x8000), 0, -1.0f, 0},
                           // -0x7000 - 0x7000 wraps to 0x2000
                           {0x7000, -0x7000, 0, 1.0f, 1}};
     for (const Case& c : cases) {

@@ -174,6 +174,25 @@ TEST(Group15_142, TurnOnTheSpot) {
 }
 
 TEST(Group15_142, SmallSteps) {
+    // Animation 9 is started before frame 11 is asked for: starting it from another animation
+    // puts the frame back to 0 (the started index is the word +0x178).
+    for (const int32_t playing : {9, 8}) {
+        Fake<fn::func_8029F4B4> animation([](uint8_t* rdram, velkor_context* ctx) {
+            if (lw_s(rdram, obj + 0x178) != gpr_s(ctx, reg::a0)) {
+                sh(rdram, obj + 0x40, 0);
+                sw(rdram, obj + 0x178, gpr(ctx, reg::a0));
+            }
+        });
+        Fake<fn::func_802A0008> at([](uint8_t* rdram, velkor_context* ctx) {
+            set_gpr(ctx, reg::v0, static_cast<int16_t>(lh(rdram, obj + 0x40)) == gpr_s(ctx, reg::a0) ? 1 : 0);
+        });
+        Harness h;
+        with_active(h, 0, 0, 0);
+        h.rdram.write_words(obj + 0x178, {static_cast<uint32_t>(playing)});
+        h.rdram.write(obj + 0x40, {0x00, 11});
+        h.sets({reg::v0}).call(func_802B53F4, {{obj + 0x40, 2}, {obj + 0x178, 4}});
+        EXPECT_EQ(h.v0(), playing == 9 ? 1u : 0u) << playing;
+    }
     for (const uint32_t frame : {0u, 1u}) {
         Fake<fn::func_8029F4B4> animation;
         Fake<fn::func_802A0008> at(gives(frame));

@@ -163,15 +163,18 @@ TEST(Group15_146, FreeState) {
     for (const auto& [action, status, gravity, sounds] : std::vector<std::tuple<int32_t, uint32_t, int32_t, size_t>>{
              {4, 0, -88, 1}, {7, 0x08, -88, 0}, {2, 0x80, -20, 1}}) {
         gvda::testing::call_log().clear();
-        Fake<fn::func_802A2320> collide;
-        Fake<fn::func_802A3E30> dispatch;
+        // The collision step rewrites the movement flags +0xEC; the action routine reads them fresh.
+        Fake<fn::func_802A2320> collide([&](uint8_t* rdram, velkor_context*) { sw(rdram, obj + 0xEC, status); });
+        uint32_t flags_seen = 0;
+        Fake<fn::func_802A3E30> dispatch([&](uint8_t* rdram, velkor_context*) { flags_seen = lw(rdram, obj + 0xEC); });
         Fake<fn::func_802A2348> move;
         Fake<fn::func_802BA7E0> check;
         Fake<fn::func_802CA040> sound;
         Harness h;
         with_active(h, action, 0, 0);
-        h.rdram.write_words(obj + 0xEC, {status});
-        h.call(func_802BB798);
+        h.rdram.write_words(obj + 0xEC, {0x4800}); // last frame's flags
+        h.call(func_802BB798, {{obj + 0xEC, 4}});
+        EXPECT_EQ(flags_seen, status);
         EXPECT_EQ(dispatch.calls()[0].a[0], 0x803307A0u);
         EXPECT_EQ(static_cast<int32_t>(move.calls()[0].a[0]), gravity);
         EXPECT_EQ(check.calls().size(), 1u);
