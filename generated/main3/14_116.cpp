@@ -130,7 +130,8 @@ GVDA_FUNC(func_8025580C) {
 }
 
 // One ground quarter step to the point a1: v0 = 0 left the ground, 1 moved, 2 blocked, 3
-// moved along a wall.
+// moved along a wall. A step that leaves the ground moves the position only: the floor he stood
+// on stays his until the next frame's surroundings step finds the one below him.
 GVDA_FUNC(func_80255B04) {
     const uint32_t p = gpr(ctx, reg::a0);
     const uint32_t n = gpr(ctx, reg::a1);
@@ -144,7 +145,6 @@ GVDA_FUNC(func_80255B04) {
         result = 2;
     } else if (y > h.floor_y + 100.0f) {
         place(rdram, p, x, y, z);
-        stand_on(rdram, p, h);
         result = 0;
     } else if (h.floor_y > y + 100.0f || h.ceiling_y - h.floor_y < 160.0f) {
         result = 2;
@@ -184,24 +184,50 @@ GVDA_FUNC(func_80255D88) {
     set_gpr(ctx, reg::v0, result == 3 ? 2 : result);
 }
 
-// Ledge test of an air step: v0 = 1 when a floor lies 100-160 above the pushed point a2,
-// probed from 160 above it at the unpushed point a1.
+// Ledge of the wall an air step met (P+0x60): probed 60 into the wall along its normal from the
+// pushed point a2, from 160 above that point. A floor there 100 to 160 above the point is a ledge:
+// Pelbo stands on it at the probe point, facing the wall with no pitch, that floor his (v0 = 1), so
+// that the hold that follows has its floor under him. Otherwise nothing is written (v0 = 0). The
+// unpushed point a1 is not read: the wall's normal gives the way in.
 GVDA_FUNC(func_80255EC4) {
-    const uint32_t unpushed = gpr(ctx, reg::a1);
+    const uint32_t p = gpr(ctx, reg::a0);
     const uint32_t pushed = gpr(ctx, reg::a2);
+    const uint32_t wall = wall_surface::load(rdram, p);
+    if (wall == 0) {
+        set_gpr(ctx, reg::v0, 0);
+        return;
+    }
     StackFrame frame(ctx, 0x30);
     const uint32_t floor_out = frame.slot(0x2C);
-    set_f32(ctx, 12, fx(rdram, unpushed, 0));
-    set_f32(ctx, 14, fx(rdram, pushed, 1) + 160.0f);
-    set_gpr(ctx, reg::a2, f32_to_bits(fx(rdram, unpushed, 2)));
+    const float nx = surface::normal_x::load(rdram, wall), nz = surface::normal_z::load(rdram, wall);
+    const float x = fx(rdram, pushed, 0) - 60.0f * nx, y = fx(rdram, pushed, 1), z = fx(rdram, pushed, 2) - 60.0f * nz;
+    set_f32(ctx, 12, x);
+    set_f32(ctx, 14, y + 160.0f);
+    set_gpr(ctx, reg::a2, f32_to_bits(z));
     set_gpr(ctx, reg::a3, floor_out);
     GVDA_CALL(func_80381900);
-    const float rise = get_f32(ctx, 0) - fx(rdram, pushed, 1);
-    set_gpr(ctx, reg::v0, lw(rdram, floor_out) != 0 && rise >= 160.0f - 60.0f && rise <= 160.0f ? 1 : 0);
+    const float floor_y = get_f32(ctx, 0);
+    const uint32_t floor = lw(rdram, floor_out);
+    const float rise = floor_y - y;
+    if (floor == 0 || rise < 100.0f || rise > 160.0f) {
+        set_gpr(ctx, reg::v0, 0);
+        return;
+    }
+    place(rdram, p, x, floor_y, z);
+    player::floor::store(rdram, p, floor);
+    player::floor_height::store(rdram, p, floor_y);
+    set_f32(ctx, 12, nz);
+    set_f32(ctx, 14, nx);
+    GVDA_CALL(func_8037A9A8);
+    player::facing_yaw::store(rdram, p, static_cast<int16_t>(gpr(ctx, reg::v0) - 0x8000));
+    player::facing_pitch::store(rdram, p, 0);
+    set_gpr(ctx, reg::v0, 1);
 }
 
-// One air quarter step to the point a1 (a2 step kind, bit 2: ledges may be taken): v0 = 0 in
-// the air, 1 landed, 2 wall or no floor, 3 a ledge.
+// One air quarter step to the point a1 (a2 step kind: bit 1, a wall's ledge may be taken; bit 2,
+// a rising step may hang from a ceiling of kind 5): v0 = 0 in the air, 1 landed, 2 wall or no
+// floor, 3 a ledge, 4 a ceiling to hang from, 6 a wall of the burning kind 1 (no ledge taken), the
+// one the callers bounce off through func_8026A12C, as a floor of kind 1 burns (func_8025065C).
 GVDA_FUNC(func_802560AC) {
     const uint32_t p = gpr(ctx, reg::a0);
     const uint32_t n = gpr(ctx, reg::a1);
@@ -224,17 +250,21 @@ GVDA_FUNC(func_802560AC) {
     } else if (y + 160.0f > h.ceiling_y) {
         if (player::vel_y::load(rdram, p) > 0.0f) {
             player::vel_y::store(rdram, p, 0.0f);
+            if ((kind & 2) != 0 && h.ceiling != 0 && surface::kind::load(rdram, h.ceiling) == 5) {
+                result = 4;
+            }
         }
     } else if (upper != 0 || lower != 0) {
-        wall_surface::store(rdram, p, upper != 0 ? upper : lower);
+        const uint32_t wall = upper != 0 ? upper : lower;
+        wall_surface::store(rdram, p, wall);
         set_gpr(ctx, reg::a0, p);
         set_gpr(ctx, reg::a1, unpushed);
         set_gpr(ctx, reg::a2, n);
-        if ((kind & 2) != 0) {
+        if ((kind & 1) != 0) {
             GVDA_CALL(func_80255EC4);
         }
-        result = (kind & 2) != 0 && gpr(ctx, reg::v0) == 1 ? 3 : 2;
-        if (result == 2) {
+        result = (kind & 1) != 0 && gpr(ctx, reg::v0) == 1 ? 3 : surface::kind::load(rdram, wall) == 1 ? 6 : 2;
+        if (result != 3) {
             place(rdram, p, x, y, z);
         }
     } else {

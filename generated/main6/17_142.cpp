@@ -181,9 +181,11 @@ GVDA_FUNC(func_80290A90) {
 
 GVDA_FUNC(func_80290C08) { home_a0(rdram, ctx); }
 
-// Schedules the two sequence pieces for the record a0, then turns the view by 0x2000.
+// Schedules the two sequence pieces for the record a0, then the stick's free look of the record
+// within 0x2000 either way of both angles.
 GVDA_FUNC(func_80290D90) {
     const uint32_t record = gpr(ctx, reg::a0);
+    StackFrame frame(ctx, 0x18);
     set_gpr(ctx, reg::a0, 0x80290C44);
     set_gpr(ctx, reg::a1, record);
     set_gpr(ctx, reg::a2, 0);
@@ -194,7 +196,11 @@ GVDA_FUNC(func_80290D90) {
     set_gpr(ctx, reg::a2, 0);
     set_gpr(ctx, reg::a3, 0xFFFFFFFF);
     GVDA_CALL(func_8029A2F8);
-    set_gpr(ctx, reg::a0, 0x2000);
+    set_gpr(ctx, reg::a0, record);
+    set_gpr(ctx, reg::a1, static_cast<uint32_t>(-0x2000));
+    set_gpr(ctx, reg::a2, 0x2000);
+    set_gpr(ctx, reg::a3, static_cast<uint32_t>(-0x2000));
+    sw(rdram, frame.outgoing_arg(0), 0x2000);
     GVDA_CALL(func_8029053C);
 }
 
@@ -243,8 +249,10 @@ GVDA_FUNC(func_802959CC) {
     GVDA_CALL(func_80294428);
 }
 
-// Two offsets from the subject's heading (0, yaw, 0).
+// The record's eye (+0x10) and focus (+0x04) at two offsets from the subject's position, turned
+// by the angles (0, subject's heading, 0): the eye 100 up and 190 along, the focus 70 up and -20.
 GVDA_FUNC(func_802960B0) {
+    const uint32_t record = gpr(ctx, reg::a0);
     StackFrame frame(ctx, 0x28);
     const uint32_t angles = frame.slot(0x20);
     set_gpr(ctx, reg::a0, angles);
@@ -252,14 +260,19 @@ GVDA_FUNC(func_802960B0) {
     set_gpr(ctx, reg::a2, static_cast<uint32_t>(static_cast<int32_t>(lh(rdram, subject(rdram) + subject_yaw))));
     set_gpr(ctx, reg::a3, 0);
     GVDA_CALL(func_8037897C);
-    set_gpr(ctx, reg::a0, angles);
-    set_gpr(ctx, reg::a1, f32_to_bits(100.0f));
-    set_gpr(ctx, reg::a2, f32_to_bits(190.0f));
-    GVDA_CALL(func_8028CD94);
-    set_gpr(ctx, reg::a0, angles);
-    set_gpr(ctx, reg::a1, f32_to_bits(70.0f));
-    set_gpr(ctx, reg::a2, f32_to_bits(-20.0f));
-    GVDA_CALL(func_8028CD94);
+    const struct {
+        uint32_t out;
+        float y, z;
+    } offsets[] = {{record + 0x10, 100.0f, 190.0f}, {record + 0x04, 70.0f, -20.0f}};
+    for (const auto& o : offsets) {
+        set_gpr(ctx, reg::a0, o.out);
+        set_gpr(ctx, reg::a1, subject(rdram) + subject_position);
+        set_gpr(ctx, reg::a2, angles);
+        set_gpr(ctx, reg::a3, f32_to_bits(0.0f));
+        sw(rdram, frame.outgoing_arg(0), f32_to_bits(o.y));
+        sw(rdram, frame.outgoing_arg(1), f32_to_bits(o.z));
+        GVDA_CALL(func_8028CD94);
+    }
 }
 
 GVDA_FUNC(func_80296F70) { ease_in(rdram, ctx, 30); }

@@ -33,6 +33,10 @@ constexpr uint32_t main_controller_word = 0x8032D5E4;
 constexpr uint32_t controller_copy_word = 0x8032D5EC;
 constexpr uint32_t controller_records = 0x8033AF90;
 constexpr uint32_t controller_copy_record = 0x8033AFC8; // up to the status array at 0x8033AFE8
+// The stick record of the views' free look (the word 0x8032D5E8, a value of the game image): the
+// second controller record, port 1's, which no pad of the harness fills (its stick at rest).
+constexpr uint32_t stick_record_word = 0x8032D5E8;
+constexpr uint32_t second_controller_record = controller_records + 28;
 
 // Records of the test's that the game's data words point at lie in the main segment's code range,
 // which no host function reads as data: from 0x80300000 (up to 0x80300800).
@@ -711,6 +715,7 @@ Image scene_image(const Script& first_script) {
         for (size_t i = 0; i < std::size(video_mode_words); ++i) image.main_word(record + 4 * uint32_t(i), video_mode_words[i]);
     }
     image.main_word(main_controller_word, controller_records);
+    image.main_word(stick_record_word, second_controller_record);
     image.main_word(controller_copy_word, controller_copy_record);
     for (uint32_t vram : none_halves) image.half(main_offset(vram), 0xFFFF);
     image.bytes(main_offset(list_order_table), list_order);

@@ -14,6 +14,7 @@
 #include "scene_level_commands.h"
 #include "scene_menu_segment.h"
 #include "scene_menus.h"
+#include "scene_moves.h"
 #include "scene_objects.h"
 #include "scene_play.h"
 #include "scene_routines.h"
@@ -96,9 +97,11 @@ const SceneEntry* find_scene(const std::string& name) {
         &states::pair_hit_scene(), &states::pair_start_scene(),
         &states::asker_scene(),
         &actions56::pole_top_scene(), &actions56::heavy_swing_scene(), &actions56::dive_place_scene(),
-        &actions56::ledge_scene(), &actions56::star_stays_scene(), &actions56::star_water_scene(),
-        &actions56::ledge_climbs_scene(), &states2::thrower_scene(), &states2::hopper_scene(),
-        &states2::wanderer_scene(), &states2::tethered_scene()};
+        &moves::ledge_scene(), &actions56::star_stays_scene(), &actions56::star_water_scene(),
+        &moves::ledge_climbs_scene(), &states2::thrower_scene(), &states2::hopper_scene(),
+        &states2::wanderer_scene(), &states2::tethered_scene(), &moves::bare_ledge_scene(), &moves::hang_scene(),
+        &moves::long_fall_scene(), &moves::asker_answered_scene(), &moves::pair_answered_scene(),
+        &moves::burning_wall_scene()};
     for (const SceneEntry* scene : scenes) {
         if (name == scene->name) return scene;
     }

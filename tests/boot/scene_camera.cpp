@@ -151,6 +151,42 @@ std::string view_restored(const Mem& b, const Mem& a) {
 }
 uint32_t subject(uint8_t* rdram) { return load_u32(rdram, view_subject); }
 
+// The first points of the two paths of the view sequences' path shots (the image's, the test's:
+// control points of a flag byte, a speed byte and x, y, z): the eye's at 0x8032EFA0, the focus's at
+// 0x8032EFF0, and the two of func_8029142C at 0x8032F0E8 (the eye's) and 0x8032F130 (the focus's).
+constexpr uint32_t eye_path = 0x8032EFA0, focus_path = 0x8032EFF0, second_eye_path = 0x8032F0E8,
+                   second_focus_path = 0x8032F130;
+constexpr int16_t eye_points[4][3] = {{1500, 600, -200}, {1800, 650, 0}, {2100, 700, 200}, {2400, 750, 400}};
+constexpr int16_t focus_points[4][3] = {{2000, 100, 1000}, {2050, 110, 1100}, {2100, 120, 1200}, {2150, 130, 1300}};
+// The free-look offsets (pitch 0x8033C596, yaw 0x8033C594) follow the stick's record (the second
+// controller's, which no pad fills: at rest) by a quarter of the way a frame, the yaw's kept within
+// the limits a shot gives.
+std::string looked(const Mem& b, const Mem& a, int16_t low, int16_t high) {
+    const int16_t was = b.s16(0x8033C594);
+    const int16_t want = std::clamp<int16_t>(int16_t(was - was / 4), low, high);
+    return a.s16(0x8033C594) == want ? "" : text("the yaw offset went from %d to %d, not %d", was, a.s16(0x8033C594), want);
+}
+// "" when `got` is `want` within a hundredth in each coordinate (the shots below compute their
+// points as the checks do, in the same order of single operations).
+std::string vec_near(const char* what, Vec3 got, Vec3 want) {
+    const bool near = std::fabs(got.x - want.x) <= 0.01f && std::fabs(got.y - want.y) <= 0.01f &&
+                      std::fabs(got.z - want.z) <= 0.01f;
+    return near ? "" : text("%s is %s, not %s", what, show(got).c_str(), show(want).c_str());
+}
+// The sine and cosine of an angle, from the image's table.
+float sine_of(uint8_t* r, uint16_t angle) { return f32_at(r, 0x80386000 + 4 * uint32_t(angle >> 4)); }
+float cosine_of(uint8_t* r, uint16_t angle) { return f32_at(r, 0x80386000 + 4 * (uint32_t(angle >> 4) + 1024)); }
+// A point `offset` (x, y, z) from the view target's position turned by its pitch and yaw (+0x10).
+Vec3 from_target(uint8_t* r, Vec3 offset, bool pitched) {
+    const uint32_t t = load_u32(r, view_target);
+    const Vec3 p = vec_at(r, t + 0x04);
+    const uint16_t pitch = pitched ? load_u16(r, t + 0x10) : 0, yaw = load_u16(r, t + 0x12);
+    const float tz = -(cosine_of(r, pitch) * offset.z - offset.y * sine_of(r, pitch));
+    const float ty = sine_of(r, pitch) * offset.z + offset.y * cosine_of(r, pitch);
+    return {p.x + sine_of(r, yaw) * tz + offset.x * cosine_of(r, yaw), p.y + ty,
+            p.z + cosine_of(r, yaw) * tz - offset.x * sine_of(r, yaw)};
+}
+
 // What each shot leaves, as the memory before it and after it show; "" while it holds.
 using Check = std::string (*)(const Mem& before, const Mem& after, uint8_t* rdram);
 const std::map<uint32_t, Check>& checks() {
@@ -328,6 +364,27 @@ const std::map<uint32_t, Check>& checks() {
              return a.s16(0x8033CA7E) == want ? "" : text("the turn went from %d to %d, not %d", was, a.s16(0x8033CA7E), want);
          }},
         {0x80282C0C, [](const Mem& b, const Mem& a, uint8_t*) { return view_kept(b, a); }},
+        // 16.145, 14.142, 17.142: shots that end in the stick's free look.
+        {0x80290F8C, [](const Mem& b, const Mem& a, uint8_t*) {
+             const int16_t* e = eye_points[0];
+             const int16_t* f = focus_points[0];
+             return all({vec_near("the focus", vec_of_view(a, 0x04), {float(f[0]), float(f[1]) + 80.0f, float(f[2])}),
+                         vec_near("the eye", vec_of_view(a, 0x10), {float(e[0]), float(e[1]), float(e[2]) + 150.0f}),
+                         looked(b, a, -8192, 8192)});
+         }},
+        {0x8029142C, [](const Mem& b, const Mem& a, uint8_t*) { return looked(b, a, -8192, 8192); }},
+        {0x80290D90, [](const Mem& b, const Mem& a, uint8_t* r) {
+             // The focus 100 below the view target (the image's factor of the height to the eye is
+             // the test's 0.5), turned by the target's angles.
+             const float drop = std::min(std::fabs(vec_at(r, load_u32(r, view_target) + 0x04).y - 4725.0f) * 0.5f, -100.0f);
+             return all({vec_near("the eye", vec_of_view(a, 0x10), {165, 4725, 324}),
+                         vec_near("the focus", vec_of_view(a, 0x04), from_target(r, {0, drop, 0}, true)),
+                         looked(b, a, -0x2000, 0x2000)});
+         }},
+        {0x802960B0, [](const Mem&, const Mem& a, uint8_t* r) {
+             return all({vec_near("the eye", vec_of_view(a, 0x10), from_target(r, {0, 100, 190}, false)),
+                         vec_near("the focus", vec_of_view(a, 0x04), from_target(r, {0, 70, -20}, false))});
+         }},
         // 16.149: endings that hand the view back to a mode.
         {0x80298CCC, [](const Mem&, const Mem& a, uint8_t*) {
              return all({a.vu8(0x00) == 4 ? "" : text("the view's mode is %u, not 4", a.vu8(0x00)), flag_set(a, 0x0001),
@@ -442,6 +499,9 @@ const Shots scenes[] = {
     // The talk's sequence, asked for by an object, which the view follows: a script of shots around
     // the followed object.
     {{{0x802942F0, 60}, {end_step, 0}}, false, true},
+    // Shots that end in the stick's free look: the view at the paths' first points, a script along
+    // two paths, a script of two pieces, and the view placed behind the view target.
+    {{{0x80290F8C, 2}, {0x8029142C, 30}, {0x80290D90, 2}, {0x802960B0, 2}, {end_step, 0}}},
 };
 constexpr size_t scene_count = sizeof scenes / sizeof scenes[0];
 
@@ -647,6 +707,17 @@ Image image() {
         std::abort();
     }
     level.data.push_back({at, entries});
+    // The paths of the path shots (their points' speed bytes 10: a tenth of a segment a frame), and
+    // the factor of func_80290C9C's focus drop (0x803373C0).
+    const auto path = [&](uint32_t at, const int16_t (&points)[4][3]) {
+        std::vector<uint32_t> words;
+        for (const auto& p : points) words.insert(words.end(), {pair(0x000A, p[0]), pair(p[1], p[2])});
+        words.insert(words.end(), {0xFF000000u, 0});
+        level.data.push_back({at, words});
+    };
+    path(eye_path, eye_points), path(focus_path, focus_points);
+    path(second_eye_path, eye_points), path(second_focus_path, focus_points);
+    level.data.push_back({0x803373C0, {f32_bits(0.5f)}});
     // The shots' request slot starts free (-1), its byte beside it clear.
     level.data.push_back({request_slot, {0xFFFF0000u}});
     touch::warps_home(level, 2500, 2000);

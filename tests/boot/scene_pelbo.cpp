@@ -196,7 +196,8 @@ Script command_script(const Level& level) {
     if (level.second_area) area_slot(s, level, 2);
     append(s, plain(command::close_subpool));
     append(s, player_placement(pelbo_model, 1, segmented(behaviour_at)));
-    append(s, player_start(area, start_yaw_degrees, start));
+    const int16_t at[3] = {level.start[0], level.start[1], level.start[2]};
+    append(s, player_start(area, start_yaw_degrees, at));
     append(s, callback(0, level_routine));
     if (!level.scripted) append(s, callback(1, demonstration_end));
     append(s, callback_until_true(1, level_routine));
@@ -468,9 +469,10 @@ struct Shape {
 // The level: a floor around the start with a wall across its far (+z) end; to its -x side a
 // slope too steep to stand on, down to a lower floor; to its +x side a drop into a pool whose
 // bottom rises, past the water's edge, back to the floor's height. With a second area, a patch of
-// warp floor stands 2 units above the floor.
-Shape level(bool warp) {
+// warp floor stands 2 units above the floor; the level's raised floors stand above it.
+Shape level(const Level& level) {
     using namespace geometry;
+    const bool warp = level.second_area;
     Shape l;
     l.floor(floor_east, 0, floor_west, 0, near_edge, wall_z);
     l.floor(floor_west, 0, slope_bottom_x, lower_floor, near_edge, wall_z);
@@ -486,19 +488,29 @@ Shape level(bool warp) {
     l.quad({lower_west, lower_floor - 200, near_edge}, {lower_west, wall_top, near_edge}, {lower_west, wall_top, wall_z},
            {lower_west, lower_floor - 200, wall_z}, {1, 0, 0});
     if (warp) l.floor(warp_floor[2], 2, warp_floor[0], 2, warp_floor[1], warp_floor[3], warp_floor_kind);
+    for (const Raised& r : level.raised) l.floor(r.x1, r.height, r.x0, r.height, r.z0, r.z1);
     return l;
 }
 
-} // namespace
+// The vertices and the triangles of each surface kind, as the collision streams hold them.
+void put_shape(Script& s, const Shape& l) {
+    s.s16(0x40).s16(int16_t(l.vertices.size()));
+    for (const Vec& v : l.vertices) s.s16(v.x).s16(v.y).s16(v.z);
+    std::vector<int16_t> kinds = l.kinds;
+    std::sort(kinds.begin(), kinds.end());
+    kinds.erase(std::unique(kinds.begin(), kinds.end()), kinds.end());
+    for (int16_t kind : kinds) {
+        s.s16(kind).s16(int16_t(std::count(l.kinds.begin(), l.kinds.end(), kind)));
+        for (size_t i = 0; i < l.triangles.size(); ++i) {
+            if (l.kinds[i] == kind) s.s16(l.triangles[i][0]).s16(l.triangles[i][1]).s16(l.triangles[i][2]);
+        }
+    }
+}
 
-std::vector<uint32_t> object_floor(int16_t half_x, int16_t half_z, int16_t top, int16_t kind) {
-    Shape shape;
-    shape.floor(half_x, top, int16_t(-half_x), top, int16_t(-half_z), half_z);
+// An object's collision stream as words of segment 0x13.
+std::vector<uint32_t> object_words(const Shape& shape) {
     Script s;
-    s.s16(0x40).s16(int16_t(shape.vertices.size()));
-    for (const Vec& v : shape.vertices) s.s16(v.x).s16(v.y).s16(v.z);
-    s.s16(kind).s16(int16_t(shape.triangles.size()));
-    for (const std::array<int16_t, 3>& t : shape.triangles) s.s16(t[0]).s16(t[1]).s16(t[2]);
+    put_shape(s, shape);
     s.s16(0x41).s16(0x42);
     std::vector<uint32_t> words;
     const std::vector<uint8_t>& b = s.bytes();
@@ -508,6 +520,23 @@ std::vector<uint32_t> object_floor(int16_t half_x, int16_t half_z, int16_t top, 
         words.push_back(w);
     }
     return words;
+}
+
+} // namespace
+
+std::vector<uint32_t> object_floor(int16_t half_x, int16_t half_z, int16_t top, int16_t kind) {
+    Shape shape;
+    shape.floor(half_x, top, int16_t(-half_x), top, int16_t(-half_z), half_z, kind);
+    return object_words(shape);
+}
+
+std::vector<uint32_t> object_collision(const std::vector<Quad>& quads) {
+    Shape shape;
+    const auto vec = [](const std::array<int16_t, 3>& v) { return Vec{v[0], v[1], v[2]}; };
+    for (const Quad& q : quads) {
+        shape.quad(vec(q.corners[0]), vec(q.corners[1]), vec(q.corners[2]), vec(q.corners[3]), vec(q.towards), q.kind);
+    }
+    return object_words(shape);
 }
 
 namespace {
@@ -523,17 +552,7 @@ Shape second_area() {
 // the end.
 Script collision_stream(const Shape& l, bool water) {
     Script s;
-    s.s16(0x40).s16(int16_t(l.vertices.size()));
-    for (const Vec& v : l.vertices) s.s16(v.x).s16(v.y).s16(v.z);
-    std::vector<int16_t> kinds = l.kinds;
-    std::sort(kinds.begin(), kinds.end());
-    kinds.erase(std::unique(kinds.begin(), kinds.end()), kinds.end());
-    for (int16_t kind : kinds) {
-        s.s16(kind).s16(int16_t(std::count(l.kinds.begin(), l.kinds.end(), kind)));
-        for (size_t i = 0; i < l.triangles.size(); ++i) {
-            if (l.kinds[i] == kind) s.s16(l.triangles[i][0]).s16(l.triangles[i][1]).s16(l.triangles[i][2]);
-        }
-    }
+    put_shape(s, l);
     using namespace geometry;
     if (water) s.s16(0x44).s16(1).s16(0).s16(lower_west).s16(near_edge).s16(floor_west).s16(wall_z).s16(water_height);
     s.s16(0x42);
@@ -669,7 +688,7 @@ Image image(const Level& level) {
     put(block, behaviour_at, level_list_at, words(behaviour()), "Pelbo's behaviour");
     put(block, level_list_at, model_list_at, words({0xB8000000, 0}), "the level's display list");
     put(block, model_list_at, collision_at, words({0xB8000000, 0}), "Pelbo's display list");
-    put(block, collision_at, second_collision_at, collision_stream(pelbo::level(level.second_area), true).bytes(),
+    put(block, collision_at, second_collision_at, collision_stream(pelbo::level(level), true).bytes(),
         "the collision");
     put(block, second_collision_at, block_size, collision_stream(second_area(), false).bytes(), "the second collision");
     for (const ObjectWords& w : level.segment_words) put(block, w.at, size, words(w.words), "a scene's segment-7 words");

@@ -5,6 +5,7 @@
 // level of the test's own (a floor, a wall, a slope and a pool of water, in its collision stream),
 // Pelbo's model, animation table and behaviour, and the input script that walks, runs, turns, jumps,
 // slides, pushes against the wall, swims and leaves the water.
+#include <array>
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -115,6 +116,10 @@ struct ObjectWords {
 /// request of `next_music` as the level's music, when it is not -1) and its frames; when the
 /// second level exits, its exit (the area's end and the scene's teardown) leads back into the
 /// first level's set-up.
+/// A square of floor the level's collision holds above its own (x and z from, to; its height).
+struct Raised {
+    int16_t x0, z0, x1, z1, height;
+};
 struct Level {
     std::vector<Extra> extra;
     std::vector<WarpNode> nodes;
@@ -131,6 +136,9 @@ struct Level {
     uint8_t camera_mode = pelbo::camera_mode;
     /// The routine of the area's perspective node (0: none).
     uint32_t perspective_routine = 0;
+    /// Floors above the level's own (the first area's), and Pelbo's start in the level.
+    std::vector<Raised> raised;
+    std::array<int16_t, 3> start = {pelbo::start[0], pelbo::start[1], pelbo::start[2]};
     /// Where in segment 0x13 (among `object_words`) a node-layout sub-script of the level's lies
     /// that the first area's layout calls beside the level's surfaces, under the camera (0: none).
     uint32_t area_nodes_at = 0;
@@ -156,6 +164,16 @@ Image image(const Level& level);
 /// 0x13): a square floor of surface kind `kind`, `half_x` and `half_z` about the object's place,
 /// `top` above it, facing up.
 std::vector<uint32_t> object_floor(int16_t half_x, int16_t half_z, int16_t top, int16_t kind = 0);
+/// One quad of an object's collision data: its corners in order round it (about the object's
+/// place), a direction it faces and its surface kind.
+struct Quad {
+    std::array<std::array<int16_t, 3>, 4> corners;
+    std::array<int16_t, 3> towards;
+    int16_t kind = 0;
+};
+/// An object's collision data of quads, each triangle wound so that the loader's normal faces
+/// its quad's way.
+std::vector<uint32_t> object_collision(const std::vector<Quad>& quads);
 /// Pelbo's start in the second level (its arrival of a warp puts him elsewhere).
 constexpr int16_t next_start[3] = {0, 0, 0};
 /// The floor's height of the second area, and the warp floor's square in the first (x, z from, to).

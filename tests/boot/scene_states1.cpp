@@ -335,8 +335,7 @@ std::unique_ptr<SceneChecks> flyer_start(const std::filesystem::path&) {
 // scripts enter no collision data (their collision distance +0x194 is 0): the data their states
 // select lies in the game image's segment 7.
 constexpr uint32_t parent_loop = 0x8030EA9C, pair_loop = 0x8030FFF8;
-constexpr uint32_t parent_at = 0x4000, child_at[2] = {0x5200, 0x5280}, pair_animations_at = 0x5100,
-                   pair_animation_at = 0x5180;
+constexpr uint32_t child_at[2] = {0x5200, 0x5280}, pair_animations_at = 0x5100, pair_animation_at = 0x5180;
 constexpr uint32_t pair_description = 0x80332CA4;
 // Pelbo watches the fight from 800 beyond the parent (the parent's turns and the children's sweeps
 // ask for him more than 400 beyond them); in `pair-hit` he stands beside child 1's home, in its front,
@@ -649,7 +648,6 @@ std::unique_ptr<SceneChecks> pair_start(const std::filesystem::path&) {
 // with its resting data; with both active the parent starts its exchange with Pelbo (state 2). That
 // exchange plays the view sequence 162, whose entries the image holds: the test's is the step that
 // ends a sequence, so the exchange, which waits for the sequence's answer, goes on asking.
-constexpr uint32_t made_child_at = 0x52D0;
 constexpr int16_t start_parent_place[3] = {2000, 0, 1600};
 constexpr uint32_t wake_sound = 0x506D0081;
 
@@ -764,7 +762,9 @@ private:
     uint32_t woke_ = 0, active_ = 0, exchange_ = 0;
 };
 
-Image pair_start_image() {
+} // namespace
+
+pelbo::Level pair_start_level() {
     pelbo::Level level;
     level.data.push_back(touch::table());
     pelbo::Extra parent{starting_parent_behaviour(), {start_parent_place[0], start_parent_place[1], start_parent_place[2]}};
@@ -773,8 +773,15 @@ Image pair_start_image() {
     level.object_words.push_back({made_child_at, made_child_behaviour()});
     put_animations(level, pair_animations_at, pair_animation_at);
     level.data.push_back({pair_description, {touch::kind::hit, 3u << 8, 150u << 16 | 200u, 0}});
+    return level;
+}
+
+namespace {
+
+Image pair_start_image() {
+    pelbo::Level level = pair_start_level();
     // The view sequence 162 (its entries at 0x8032F7D4): the step that ends a sequence.
-    level.data.push_back({0x8032F7D4, {0x802962F0, 0}});
+    level.data.push_back({talk_entries, {0x802962F0, 0}});
     return pelbo::image(level);
 }
 
@@ -793,9 +800,8 @@ std::unique_ptr<SceneChecks> pair_start_start(const std::filesystem::path&) {
 // those of 162, at 0x8032F7D4: the test's, the step that ends a sequence), so the exchange goes on
 // asking for the answer; it takes no other state. Its row of the image's table 0x80332CF8 (the
 // test's) gives its push-out radius 100 within a height of 200.
-constexpr uint32_t asker_loop = 0x80312070, asker_at = 0x5400;
+constexpr uint32_t asker_loop = 0x80312070;
 constexpr int16_t asker_place[3] = {2300, 0, 1000};
-constexpr int16_t asked_message = 120;
 constexpr uint32_t sequence_link = 0x8032DF24, sequence_parameter = 0x8033C690;
 
 class AskerChecks : public touch::Checks {
@@ -854,7 +860,9 @@ private:
     bool facing_ = false, linked_ = false;
 };
 
-Image asker_image() {
+} // namespace
+
+pelbo::Level asker_level() {
     pelbo::Level level;
     level.data.push_back(touch::table());
     pelbo::Extra asker{{op(object::object_list, 8, 0), op(object::or_int, variable(0x8C), 0x2041), op(object::home, 0, 0),
@@ -865,9 +873,16 @@ Image asker_image() {
     // Row 0 of 0x80332CF0 (its message number at +0x0A) overlaps row 0 of 0x80332CF8 (its radius
     // and height at +4 and +8).
     level.data.push_back({0x80332CF8, {uint32_t(uint16_t(asked_message)), f32_bits(100.0f), f32_bits(200.0f)}});
-    level.data.push_back({0x8032F7D4, {0x802962F0, 0}});
     // The image's distance below which the asking test looks at Pelbo at all (0x80337830).
     level.data.push_back({0x80337830, {f32_bits(1500.0f)}});
+    return level;
+}
+
+namespace {
+
+Image asker_image() {
+    pelbo::Level level = asker_level();
+    level.data.push_back({talk_entries, {0x802962F0, 0}});
     return pelbo::image(level);
 }
 

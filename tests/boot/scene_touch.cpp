@@ -478,6 +478,8 @@ void Checks::install() {
     meter_.install();
     hook(fn::func_802503F0, hooked<&Checks::interactions>);
     hook(fn::func_8024CBFC, hooked<&Checks::lookup>);
+    hook(fn::func_8026A224, hooked<&Checks::fall>);
+    hook(fn::func_8026A12C, hooked<&Checks::bounce>);
     hook(fn::func_80250230, hooked<&Checks::probe>);
 }
 
@@ -570,7 +572,8 @@ void Checks::ledger(uint8_t* rdram) {
     const uint8_t damage = load_u8(rdram, r + p_damage), healing = load_u8(rdram, r + p_healing);
     const int16_t health = int16_t(load_u16(rdram, r + p_health));
     const uint32_t action = player::action::load(rdram, r);
-    uint8_t d = damage_, h = healing_;
+    uint8_t d = uint8_t(damage_ + fallen_), h = healing_;
+    fallen_ = 0;
     for (; counted_ < dispatches_.size(); ++counted_) {
         const Dispatch& x = dispatches_[counted_];
         if (!x.called) continue;
@@ -606,6 +609,25 @@ void Checks::ledger(uint8_t* rdram) {
         }
     }
     damage_ = damage, healing_ = healing, health_ = health, action_ = action;
+}
+
+namespace {
+
+// The damage the callee `id` adds to Pelbo's pending damage, counted for the ledger.
+uint8_t damage_added(uint8_t* rdram, velkor_context* ctx, fn::Id id) {
+    const uint8_t before = load_u8(rdram, player_record + p_damage);
+    original[id](rdram, ctx);
+    return uint8_t(load_u8(rdram, player_record + p_damage) - before);
+}
+
+} // namespace
+
+void Checks::fall(uint8_t* rdram, velkor_context* ctx) {
+    fallen_ = uint8_t(fallen_ + damage_added(rdram, ctx, fn::func_8026A224));
+}
+
+void Checks::bounce(uint8_t* rdram, velkor_context* ctx) {
+    fallen_ = uint8_t(fallen_ + damage_added(rdram, ctx, fn::func_8026A12C));
 }
 
 void Checks::pass(uint8_t* rdram, uint32_t pass) {

@@ -172,6 +172,10 @@ public:
     void lookup(uint8_t* rdram, velkor_context* ctx);
     void interactions(uint8_t* rdram, velkor_context* ctx);
     void probe(uint8_t* rdram, velkor_context* ctx);
+    /// A landing's fall damage (func_8026A224) and a bounce off a burning wall (func_8026A12C): what
+    /// they add to Pelbo's pending damage joins the health's ledger beside the dispatches'.
+    void fall(uint8_t* rdram, velkor_context* ctx);
+    void bounce(uint8_t* rdram, velkor_context* ctx);
 
 protected:
     /// A dispatch, once its handler has run (the scene's own relations).
@@ -196,6 +200,7 @@ private:
     bool first_contact_ = false;
     size_t counted_ = 0;                          // dispatches counted into the health's ledger
     uint8_t damage_ = 0, healing_ = 0;            // pending, at the end of the last pass
+    uint8_t fallen_ = 0;                          // fall and wall damage added since the last pass
     int16_t health_ = 0;
     uint32_t action_ = 0;
     void ledger(uint8_t* rdram);

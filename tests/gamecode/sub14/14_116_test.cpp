@@ -18,6 +18,7 @@ constexpr Range player_state{P, 0xC8};
 constexpr uint32_t floor_surface = 0x80302000;
 constexpr uint32_t wall_surface = 0x80302100;
 constexpr uint32_t ceiling_surface = 0x80302200;
+constexpr uint32_t lower_floor = 0x80302300;
 constexpr uint32_t N = 0x80303000;
 
 uint32_t s16_word(int32_t v) { return static_cast<uint32_t>(static_cast<int32_t>(static_cast<int16_t>(v))); }
@@ -125,7 +126,7 @@ TEST(Group14_116, GroundQuarterStep) {
         {"walks down a slope", {0, 0}, floor_surface, 40.0f, 1000.0f, -11000.0f, 1, true, 40.0f},
         {"walks up a step", {0, 0}, floor_surface, 200.0f, 1000.0f, -11000.0f, 1, true, 200.0f},
         {"too high a step", {0, 0}, floor_surface, 200.5f, 1000.0f, -11000.0f, 2, false, 100.0f},
-        {"falls off a ledge", {0, 0}, floor_surface, -0.5f, 1000.0f, -11000.0f, 0, true, 100.0f},
+        {"falls off a ledge", {0, 0}, lower_floor, -0.5f, 1000.0f, -11000.0f, 0, true, 100.0f},
         {"no floor", {0, 0}, 0, 100.0f, 1000.0f, -11000.0f, 2, false, 100.0f},
         {"low ceiling", {0, 0}, floor_surface, 100.0f, 259.5f, -11000.0f, 2, false, 100.0f},
         {"ceiling just high enough", {0, 0}, floor_surface, 100.0f, 260.0f, -11000.0f, 1, true, 100.0f},
@@ -156,8 +157,11 @@ TEST(Group14_116, GroundQuarterStep) {
         EXPECT_EQ(q.ceiling_query.calls()[0].a[1], f32_to_bits(c.floor_y));
         EXPECT_EQ(h.rdram.f32(P + 0x3C), c.moves ? 50.0f : 10.0f);
         EXPECT_EQ(h.rdram.f32(P + 0x40), c.want_y);
-        EXPECT_EQ(h.rdram.word(P + 0x68), c.moves ? c.floor : floor_surface);
-        EXPECT_EQ(h.rdram.f32(P + 0x70), c.moves ? c.floor_y : 77.0f);
+        // Only a step that stays on the ground stands on the floor found; one that leaves it keeps
+        // the floor he stood on, for the next frame's surroundings step to replace.
+        const bool stands = c.moves && c.want != 0;
+        EXPECT_EQ(h.rdram.word(P + 0x68), stands ? c.floor : floor_surface);
+        EXPECT_EQ(h.rdram.f32(P + 0x70), stands ? c.floor_y : 77.0f);
         if (c.want == 3) {
             EXPECT_EQ(h.rdram.word(P + 0x60), wall_surface);
         }
@@ -176,10 +180,12 @@ TEST(Group14_116, GroundMotionInQuarterSteps) {
         std::deque<uint32_t> results(c.results.begin(), c.results.end());
         std::vector<std::array<float, 3>> points;
         Fake<fn::func_80255B04> step{[&](uint8_t* rdram, velkor_context* ctx) {
+            EXPECT_EQ(gpr(ctx, reg::a0), P);
             const uint32_t n = gpr(ctx, reg::a1);
             points.push_back({lwc1(rdram, n), lwc1(rdram, n + 4), lwc1(rdram, n + 8)});
             swc1(rdram, P + 0x3C, lwc1(rdram, n)); // moves the player there
             swc1(rdram, P + 0x44, lwc1(rdram, n + 8));
+            set_gpr(ctx, reg::a0, n); // its own queries are handed the point
             set_gpr(ctx, reg::v0, results.front());
             results.pop_front();
         }};
@@ -206,31 +212,70 @@ TEST(Group14_116, GroundMotionInQuarterSteps) {
     }
 }
 
+// The ledge of the wall an air step met (P+0x60): probed 60 into the wall from the pushed point a2
+// (along the wall's normal) from 160 above it, a floor there 100 to 160 above the point is a ledge:
+// Pelbo stands on it at the probe point, facing the wall with no pitch. Anything else writes nothing.
 TEST(Group14_116, LedgeTest) {
     struct Case {
-        uint32_t floor;
+        const char* name;
+        uint32_t wall, floor;
         float floor_y;
         uint32_t want;
     };
-    // Pushed point at y 50: a ledge between 150 and 210.
-    for (const Case& c : {Case{floor_surface, 150.0f, 1}, Case{floor_surface, 149.5f, 0}, Case{floor_surface, 210.0f, 1},
-                          Case{floor_surface, 210.5f, 0}, Case{0, 180.0f, 0}}) {
-        SCOPED_TRACE(c.floor_y);
+    // The pushed point (7, 50, 8), the wall's normal (0.6, 0, -0.8): the probe at (-29, 210, 56).
+    const Case cases[] = {
+        {"a ledge 100 above", wall_surface, floor_surface, 150.0f, 1},
+        {"a ledge 160 above", wall_surface, floor_surface, 210.0f, 1},
+        {"too low", wall_surface, floor_surface, 149.5f, 0},
+        {"too high", wall_surface, floor_surface, 210.5f, 0},
+        {"no floor there", wall_surface, 0, 180.0f, 0},
+        {"no wall", 0, floor_surface, 180.0f, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
         Queries q;
         q.floor = c.floor;
         q.floor_y = c.floor_y;
+        Fake<fn::func_8037A9A8> angle{[](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, 0x1234); }};
         Harness h;
+        player_scene(h);
+        put_s16(h, P + 0x2C, 0x0400);
+        put_s16(h, P + 0x2E, 0x7000);
+        h.rdram.write_words(P + 0x60, {c.wall});
+        h.rdram.write_f32(wall_surface + 0x1C, 0.6f);
+        h.rdram.write_f32(wall_surface + 0x24, -0.8f);
         put_vec(h, N, 5.0f, 40.0f, 6.0f);
         put_vec(h, N + 12, 7.0f, 50.0f, 8.0f);
-        h.args({P, N, N + 12}).sets({reg::v0}).call(func_80255EC4);
+        if (c.want == 1) {
+            h.args({P, N, N + 12}).sets({reg::v0}).call(func_80255EC4, {player_state});
+        } else {
+            h.args({P, N, N + 12}).sets({reg::v0}).call(func_80255EC4);
+        }
         EXPECT_EQ(h.v0(), c.want);
-        ASSERT_EQ(q.floor_query.calls().size(), 1u);
-        EXPECT_EQ(q.floor_query.calls()[0].f12, 5.0f);
-        EXPECT_EQ(q.floor_query.calls()[0].f14, 210.0f);
-        EXPECT_EQ(q.floor_query.calls()[0].a[2], f32_to_bits(6.0f));
+        ASSERT_EQ(q.floor_query.calls().size(), c.wall != 0 ? 1u : 0u);
+        if (c.wall != 0) {
+            EXPECT_EQ(q.floor_query.calls()[0].f12, 7.0f - 60.0f * 0.6f);
+            EXPECT_EQ(q.floor_query.calls()[0].f14, 50.0f + 160.0f);
+            EXPECT_EQ(q.floor_query.calls()[0].a[2], f32_to_bits(8.0f + 60.0f * 0.8f));
+        }
+        if (c.want == 1) {
+            ASSERT_EQ(angle.calls().size(), 1u);
+            EXPECT_EQ(angle.calls()[0].f12, -0.8f);
+            EXPECT_EQ(angle.calls()[0].f14, 0.6f);
+            EXPECT_EQ(h.rdram.f32(P + 0x3C), 7.0f - 60.0f * 0.6f);
+            EXPECT_EQ(h.rdram.f32(P + 0x40), c.floor_y);
+            EXPECT_EQ(h.rdram.f32(P + 0x44), 8.0f + 60.0f * 0.8f);
+            EXPECT_EQ(h.rdram.word(P + 0x68), floor_surface);
+            EXPECT_EQ(h.rdram.f32(P + 0x70), c.floor_y);
+            EXPECT_EQ(h.rdram.half(P + 0x2E), uint16_t(0x1234 - 0x8000));
+            EXPECT_EQ(h.rdram.half(P + 0x2C), 0u);
+        }
     }
 }
 
+// Bit 1 of the step kind lets a wall's ledge be taken (3), bit 2 lets a rising step hang from a
+// ceiling of kind 5 (4): the callers that pass 1 act on 3, the jumps pass 3 and their air step's 4
+// starts the hang. A wall of the burning kind 1 that gives no ledge answers 6, the bounce off it.
 TEST(Group14_116, AirQuarterStep) {
     struct Case {
         const char* name;
@@ -238,21 +283,33 @@ TEST(Group14_116, AirQuarterStep) {
         uint32_t kind, ledge;
         uint32_t floor;
         float floor_y, ceiling_y, water, vy;
+        int16_t ceiling_kind;
         uint32_t want;
         float want_x, want_y, want_vy;
+        int16_t wall_kind = 0;
     };
     // The point (50, 100, 60); the player at (10, 100, 20).
     const Case cases[] = {
-        {"in the air", {0, 0}, 0, 0, floor_surface, 0.0f, 1000.0f, -11000.0f, 5.0f, 0, 50.0f, 100.0f, 5.0f},
-        {"lands", {0, 0}, 0, 0, floor_surface, 100.0f, 1000.0f, -11000.0f, -5.0f, 1, 50.0f, 100.0f, -5.0f},
-        {"lands below the point", {0, 0}, 0, 0, floor_surface, 100.5f, 1000.0f, -11000.0f, -5.0f, 1, 50.0f, 100.5f, -5.0f},
-        {"lands under the water too", {0, 0}, 0, 0, floor_surface, 100.5f, 1000.0f, 101.0f, -5.0f, 1, 50.0f, 100.5f, -5.0f},
-        {"head against the ceiling", {0, 0}, 0, 0, floor_surface, 0.0f, 259.5f, -11000.0f, 5.0f, 0, 10.0f, 100.0f, 0.0f},
-        {"ceiling while falling", {0, 0}, 0, 0, floor_surface, 0.0f, 259.5f, -11000.0f, -5.0f, 0, 10.0f, 100.0f, -5.0f},
-        {"a wall", {wall_surface, 0}, 0, 0, floor_surface, 0.0f, 1000.0f, -11000.0f, 5.0f, 2, 50.0f, 100.0f, 5.0f},
-        {"a ledge", {0, wall_surface}, 2, 1, floor_surface, 0.0f, 1000.0f, -11000.0f, 5.0f, 3, 10.0f, 100.0f, 5.0f},
-        {"no ledge there", {0, wall_surface}, 2, 0, floor_surface, 0.0f, 1000.0f, -11000.0f, 5.0f, 2, 50.0f, 100.0f, 5.0f},
-        {"no floor", {0, 0}, 0, 0, 0, 0.0f, 1000.0f, -11000.0f, 5.0f, 2, 10.0f, 100.0f, 5.0f},
+        {"in the air", {0, 0}, 0, 0, floor_surface, 0.0f, 1000.0f, -11000.0f, 5.0f, 0, 0, 50.0f, 100.0f, 5.0f},
+        {"lands", {0, 0}, 0, 0, floor_surface, 100.0f, 1000.0f, -11000.0f, -5.0f, 0, 1, 50.0f, 100.0f, -5.0f},
+        {"lands below the point", {0, 0}, 0, 0, floor_surface, 100.5f, 1000.0f, -11000.0f, -5.0f, 0, 1, 50.0f, 100.5f, -5.0f},
+        {"lands under the water too", {0, 0}, 0, 0, floor_surface, 100.5f, 1000.0f, 101.0f, -5.0f, 0, 1, 50.0f, 100.5f, -5.0f},
+        {"head against the ceiling", {0, 0}, 0, 0, floor_surface, 0.0f, 259.5f, -11000.0f, 5.0f, 0, 0, 10.0f, 100.0f, 0.0f},
+        {"ceiling while falling", {0, 0}, 0, 0, floor_surface, 0.0f, 259.5f, -11000.0f, -5.0f, 0, 0, 10.0f, 100.0f, -5.0f},
+        {"rising into a hanging ceiling", {0, 0}, 2, 0, floor_surface, 0.0f, 259.5f, -11000.0f, 5.0f, 5, 4, 10.0f, 100.0f, 0.0f},
+        {"the jumps' kind hangs too", {0, 0}, 3, 0, floor_surface, 0.0f, 259.5f, -11000.0f, 5.0f, 5, 4, 10.0f, 100.0f, 0.0f},
+        {"a ceiling of kind 0 only stops", {0, 0}, 2, 0, floor_surface, 0.0f, 259.5f, -11000.0f, 5.0f, 0, 0, 10.0f, 100.0f, 0.0f},
+        {"falling under a hanging ceiling", {0, 0}, 2, 0, floor_surface, 0.0f, 259.5f, -11000.0f, -5.0f, 5, 0, 10.0f, 100.0f, -5.0f},
+        {"kind 1 does not hang", {0, 0}, 1, 0, floor_surface, 0.0f, 259.5f, -11000.0f, 5.0f, 5, 0, 10.0f, 100.0f, 0.0f},
+        {"a wall", {wall_surface, 0}, 0, 0, floor_surface, 0.0f, 1000.0f, -11000.0f, 5.0f, 0, 2, 50.0f, 100.0f, 5.0f},
+        {"a ledge", {0, wall_surface}, 1, 1, floor_surface, 0.0f, 1000.0f, -11000.0f, 5.0f, 0, 3, 10.0f, 100.0f, 5.0f},
+        {"no ledge there", {0, wall_surface}, 1, 0, floor_surface, 0.0f, 1000.0f, -11000.0f, 5.0f, 0, 2, 50.0f, 100.0f, 5.0f},
+        {"kind 2 takes no ledge", {0, wall_surface}, 2, 1, floor_surface, 0.0f, 1000.0f, -11000.0f, 5.0f, 0, 2, 50.0f, 100.0f, 5.0f},
+        {"no floor", {0, 0}, 0, 0, 0, 0.0f, 1000.0f, -11000.0f, 5.0f, 0, 2, 10.0f, 100.0f, 5.0f},
+        {"a burning wall", {wall_surface, 0}, 0, 0, floor_surface, 0.0f, 1000.0f, -11000.0f, 5.0f, 0, 6, 50.0f, 100.0f, 5.0f, 1},
+        {"a burning wall low down", {0, wall_surface}, 1, 0, floor_surface, 0.0f, 1000.0f, -11000.0f, 5.0f, 0, 6, 50.0f, 100.0f, 5.0f, 1},
+        {"a burning wall's ledge", {0, wall_surface}, 1, 1, floor_surface, 0.0f, 1000.0f, -11000.0f, 5.0f, 0, 3, 10.0f, 100.0f, 5.0f, 1},
+        {"a wall of kind 2", {wall_surface, 0}, 0, 0, floor_surface, 0.0f, 1000.0f, -11000.0f, 5.0f, 0, 2, 50.0f, 100.0f, 5.0f, 2},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -265,6 +322,8 @@ TEST(Group14_116, AirQuarterStep) {
         Fake<fn::func_80255EC4> ledge{[&c](uint8_t*, velkor_context* ctx) { set_gpr(ctx, reg::v0, c.ledge); }};
         Harness h;
         player_scene(h);
+        put_s16(h, ceiling_surface, c.ceiling_kind);
+        put_s16(h, wall_surface, c.wall_kind);
         h.rdram.write_f32(P + 0x4C, c.vy);
         h.rdram.write_words(P + 0x60, {0x777});
         put_vec(h, N, 50.0f, 100.0f, 60.0f);
@@ -278,10 +337,12 @@ TEST(Group14_116, AirQuarterStep) {
         EXPECT_EQ(h.rdram.f32(P + 0x3C), c.want_x);
         EXPECT_EQ(h.rdram.f32(P + 0x40), c.want_y);
         EXPECT_EQ(h.rdram.f32(P + 0x4C), c.want_vy);
-        EXPECT_EQ(h.rdram.word(P + 0x60), c.want == 2 && !c.walls.empty() && (c.walls[0] | c.walls[1]) ? wall_surface
-                                          : c.want == 3 ? wall_surface : 0u);
-        ASSERT_EQ(ledge.calls().size(), c.kind == 2 ? 1u : 0u);
-        if (c.kind == 2) {
+        const bool walled = !c.walls.empty() && (c.walls[0] | c.walls[1]) != 0;
+        EXPECT_EQ(h.rdram.word(P + 0x60), walled && (c.want == 2 || c.want == 3 || c.want == 6) ? wall_surface : 0u);
+        const bool tests_ledge = walled && (c.kind & 1) != 0;
+        ASSERT_EQ(ledge.calls().size(), tests_ledge ? 1u : 0u);
+        if (tests_ledge) {
+            EXPECT_EQ(ledge.calls()[0].a[0], P);
             EXPECT_EQ(ledge.calls()[0].a[2], N);
             EXPECT_EQ(lwc1(h.rdram.data(), ledge.calls()[0].a[1]), 50.0f); // the unpushed point
         }
@@ -480,7 +541,8 @@ struct ScriptFakes {
     Fake<fn::func_80252CF4> set_action{[this](uint8_t*, velkor_context* c) { set_gpr(c, reg::v0, action_result); }};
     Fake<fn::func_802509B8> animate{[this](uint8_t*, velkor_context* c) { set_gpr(c, reg::v0, s16_word(frame)); }};
     Fake<fn::func_802559B0> to_object;
-    Fake<fn::func_8024A9CC> transition;
+    // The transition's v0 is the duration its kind sets (20 here).
+    Fake<fn::func_8024A9CC> transition{[](uint8_t*, velkor_context* c) { set_gpr(c, reg::v0, 20); }};
     Fake<fn::func_80251120> sound_once;
     Fake<fn::func_80251574> sound;
     Fake<fn::func_802514AC> landing;
@@ -567,6 +629,7 @@ TEST(Group14_116, ScriptedFall) {
         if (c.lands) {
             EXPECT_EQ(fakes.landing.calls()[0].a[1], 0x04088081u);
             EXPECT_EQ(fakes.set_action.calls()[0].a[1], 0x00001325u);
+            EXPECT_EQ(fakes.set_action.calls()[0].a[2], 0u);
         }
         // Still falling: the falling animation 86; a landing leaves the animation to the new action.
         ASSERT_EQ(fakes.animate.calls().size(), c.lands ? 0u : 1u);
@@ -731,7 +794,9 @@ TEST(Group14_116, LandingSteps) {
         h.args({P}).sets({reg::v0}).call(func_802594D4, {player_state});
         EXPECT_EQ(h.v0(), 0u);
         ASSERT_EQ(fakes.sound_once.calls().size(), area == 5 ? 2u : 1u);
+        for (const auto& call : fakes.sound_once.calls()) EXPECT_EQ(call.a[1], 0x24048081u);
         EXPECT_EQ(fakes.sound_once.calls()[0].a[2], 0x20000u);
+        if (area == 5) EXPECT_EQ(fakes.sound_once.calls()[1].a[2], 0x10000u);
         ASSERT_EQ(step.calls().size(), 1u);
         EXPECT_EQ(step.calls()[0].a, (std::array<uint32_t, 4>{P, 0x0C000230, 86, f32_to_bits(8.0f)}));
         ASSERT_EQ(fakes.speed.calls().size(), 1u);

@@ -8,6 +8,7 @@ using namespace gvda;
 using gvda::testing::Call;
 using gvda::testing::Fake;
 using gvda::testing::Harness;
+using gvda::testing::IndirectFake;
 
 namespace {
 
@@ -133,11 +134,11 @@ TEST(Group17_142, ControllerFlagAndNewAngle) {
         Harness h;
         h.rdram.write_words(0x8032D5E4, {pad});
         h.rdram.plant_table<uint16_t>(pad + 0x12, {buttons});
-        h.rdram.plant_table<uint16_t>(0x8033C84A, {0x0101});
+        h.rdram.plant_table<uint16_t>(0x8033C84A, {0x0102});
         h.args({record}).call(func_8028517C, {{0x8033C84A, 2}, {record + 0x3A, 2}});
         ASSERT_EQ(angle.calls().size(), 1u);
         EXPECT_EQ(angle.calls()[0].a[0], record);
-        EXPECT_EQ(h.rdram.half(0x8033C84A), (buttons & 8) != 0 ? 0x2101u : 0x0101u);
+        EXPECT_EQ(h.rdram.half(0x8033C84A), (buttons & 8) != 0 ? 0x2102u : 0x0102u);
         EXPECT_EQ(h.rdram.half(record + 0x3A), 0xC0DEu);
     }
 }
@@ -225,8 +226,55 @@ TEST(Group17_142, SchedulesTwoPiecesThenTurns) {
     ASSERT_EQ(schedule.calls().size(), 2u);
     EXPECT_EQ(schedule.calls()[0].a, (std::array<uint32_t, 4>{0x80290C44, record, 0, 0}));
     EXPECT_EQ(schedule.calls()[1].a, (std::array<uint32_t, 4>{0x80290C9C, record, 0, 0xFFFFFFFF}));
+    // The stick's angle offsets of the view record, within a quarter turn's half either way.
     ASSERT_EQ(turn.calls().size(), 1u);
-    EXPECT_EQ(turn.calls()[0].a[0], 0x2000u);
+    EXPECT_EQ(turn.calls()[0].a, (std::array<uint32_t, 4>{record, 0xFFFFE000, 0x2000, 0xFFFFE000}));
+    EXPECT_EQ(turn.calls()[0].stack[0], 0x2000u);
+}
+
+namespace {
+
+// The subject at (1000, 200, -500) facing 0x4000 (sin 1, cos 0), with the sine table's entries for
+// the angles 0 and 0x4000.
+void subject_at_quarter_turn(Harness& h) {
+    plant_angle(h, 0x0000, 0.0f, 1.0f);
+    plant_angle(h, 0x4000, 1.0f, 0.0f);
+    h.rdram.write_words(subject_pointer, {subject});
+    h.rdram.write_f32(subject + 4, 1000.0f);
+    h.rdram.write_f32(subject + 8, 200.0f);
+    h.rdram.write_f32(subject + 12, -500.0f);
+    h.rdram.plant_table<int16_t>(subject + 0x10, {0, 0x4000, 0});
+}
+
+} // namespace
+
+// Run with the callees it has: the two pieces place the focus and the eye, and the stick's offsets
+// (the stick at rest, the offsets left far out) come back within the limits +-0x2000.
+TEST(Group17_142, SchedulesTwoPiecesThenTurnsWithItsCallees) {
+    constexpr uint32_t stick = 0x80313000;
+    struct Case {
+        int16_t pitch, yaw, want_pitch, want_yaw;
+    };
+    for (const Case& c : {Case{0x3000, -0x3000, 0x2000, -0x2000}, Case{0x0100, 0x3000, 0x00C0, 0x2000}}) {
+        SCOPED_TRACE(c.pitch);
+        // The scheduler reaches the pieces by their game addresses.
+        IndirectFake fixed(0x80290C44, [](uint8_t* r, velkor_context* x) { func_80290C44(r, x); });
+        IndirectFake below(0x80290C9C, [](uint8_t* r, velkor_context* x) { func_80290C9C(r, x); });
+        Harness h;
+        subject_at_quarter_turn(h);
+        h.rdram.write_f32(0x803373C0, 0.5f); // the focus drop per unit of height, the test's
+        h.rdram.write_words(0x8032D5E8, {stick});
+        h.rdram.plant_table<int16_t>(0x8033C594, {c.yaw, c.pitch});
+        h.args({record}).call(func_80290D90, {{record + 4, 24}, {0x8033C588, 0x10}});
+        EXPECT_EQ(h.rdram.f32(record + 0x04), 1000.0f); // the subject's place, 100 down (the cap)
+        EXPECT_EQ(h.rdram.f32(record + 0x08), 100.0f);
+        EXPECT_EQ(h.rdram.f32(record + 0x0C), -500.0f);
+        EXPECT_EQ(h.rdram.f32(record + 0x10), 165.0f);
+        EXPECT_EQ(h.rdram.f32(record + 0x14), 4725.0f);
+        EXPECT_EQ(h.rdram.f32(record + 0x18), 324.0f);
+        EXPECT_EQ(static_cast<int16_t>(h.rdram.half(0x8033C596)), c.want_pitch);
+        EXPECT_EQ(static_cast<int16_t>(h.rdram.half(0x8033C594)), c.want_yaw);
+    }
 }
 
 TEST(Group17_142, PitchLimitCountsAndReplaces) {
@@ -317,13 +365,15 @@ TEST(Group17_142, OrbitUsesTheSecondDistance) {
     EXPECT_EQ(orbit.calls()[0].stack[0], 0u);
 }
 
+// The eye (+0x10) 100 up and 190 along the subject's heading's frame, the focus (+0x04) 70 up and
+// -20 along it, both from the subject's position by the angles (0, heading, 0).
 TEST(Group17_142, TwoOffsetsFromTheSubjectHeading) {
     Fake<fn::func_8037897C> set;
     Fake<fn::func_8028CD94> offset;
     Harness h;
     h.rdram.write_words(subject_pointer, {subject});
     h.rdram.plant_table<int16_t>(subject + 0x12, {-0x1234});
-    h.call(func_802960B0);
+    h.args({record}).call(func_802960B0);
     ASSERT_EQ(set.calls().size(), 1u);
     const uint32_t local = set.calls()[0].a[0];
     EXPECT_LT(local, gvda::testing::stack_top);
@@ -331,10 +381,21 @@ TEST(Group17_142, TwoOffsetsFromTheSubjectHeading) {
     EXPECT_EQ(set.calls()[0].a[2], static_cast<uint32_t>(-0x1234)); // the halfword widened signed
     EXPECT_EQ(set.calls()[0].a[3], 0u);
     ASSERT_EQ(offset.calls().size(), 2u);
-    EXPECT_EQ(offset.calls()[0].a[0], local);
-    EXPECT_EQ(offset.calls()[0].a[1], bits(100.0f));
-    EXPECT_EQ(offset.calls()[0].a[2], bits(190.0f));
-    EXPECT_EQ(offset.calls()[1].a[0], local);
-    EXPECT_EQ(offset.calls()[1].a[1], bits(70.0f));
-    EXPECT_EQ(offset.calls()[1].a[2], bits(-20.0f));
+    EXPECT_EQ(offset.calls()[0].a, (std::array<uint32_t, 4>{record + 0x10, subject + 4, local, bits(0.0f)}));
+    EXPECT_EQ(offset.calls()[0].stack_words<2>(), (std::array<uint32_t, 2>{bits(100.0f), bits(190.0f)}));
+    EXPECT_EQ(offset.calls()[1].a, (std::array<uint32_t, 4>{record + 0x04, subject + 4, local, bits(0.0f)}));
+    EXPECT_EQ(offset.calls()[1].stack_words<2>(), (std::array<uint32_t, 2>{bits(70.0f), bits(-20.0f)}));
+}
+
+// Run with the callees it has: the eye and the focus where the transform puts them.
+TEST(Group17_142, TwoOffsetsFromTheSubjectHeadingWithItsCallees) {
+    Harness h;
+    subject_at_quarter_turn(h);
+    h.args({record}).call(func_802960B0, {{record + 4, 24}});
+    EXPECT_EQ(h.rdram.f32(record + 0x10), 1000.0f - 190.0f);
+    EXPECT_EQ(h.rdram.f32(record + 0x14), 300.0f);
+    EXPECT_EQ(h.rdram.f32(record + 0x18), -500.0f);
+    EXPECT_EQ(h.rdram.f32(record + 0x04), 1000.0f + 20.0f);
+    EXPECT_EQ(h.rdram.f32(record + 0x08), 270.0f);
+    EXPECT_EQ(h.rdram.f32(record + 0x0C), -500.0f);
 }
