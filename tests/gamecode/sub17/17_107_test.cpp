@@ -39,6 +39,13 @@ void plant_path(Harness& h, std::initializer_list<std::array<int16_t, 4>> points
     }
 }
 
+// func_80378800: the triple at a1 copied to a0.
+void copy_triple(uint8_t* rdram, velkor_context* ctx) {
+    for (uint32_t i = 0; i < 12; i += 4) {
+        sw(rdram, gpr(ctx, reg::a0) + i, lw(rdram, gpr(ctx, reg::a1) + i));
+    }
+}
+
 } // namespace
 
 TEST(Group17_107, WeightsFollowTheSegmentFormulas) {
@@ -70,11 +77,7 @@ TEST(Group17_107, WeightsFollowTheSegmentFormulas) {
 }
 
 TEST(Group17_107, StartThenStepOnePointPerCallUntilTheEnd) {
-    Fake<fn::func_80378800> copy([](uint8_t* rdram, velkor_context* ctx) {
-        for (uint32_t i = 0; i < 12; i += 4) {
-            sw(rdram, gpr(ctx, reg::a0) + i, lw(rdram, gpr(ctx, reg::a1) + i));
-        }
-    });
+    Fake<fn::func_80378800> copy(copy_triple);
     Harness h;
     plant_coefficients(h);
     h.rdram.plant_table<float>(start_triple, {1, 2, 3});
@@ -124,6 +127,24 @@ TEST(Group17_107, ASlowPointOnlyMovesTheParameter) {
     EXPECT_EQ(h.rdram.f32(parameter), 0.0f);
     EXPECT_EQ(h.rdram.word(segment), path + 8);
     EXPECT_EQ(h.rdram.word(state), 3u);
+}
+
+// Mid-segment the position is the start triple plus the weights at the stored t times the points: at t = 0.5 of
+// the first segment w1 is 0.59375, and only point 1 lies off the origin.
+TEST(Group17_107, MidSegmentPositionTakesTheWeightsAtTheStoredParameter) {
+    Fake<fn::func_80378800> copy(copy_triple);
+    Harness h;
+    plant_coefficients(h);
+    h.rdram.plant_table<float>(start_triple, {1, 2, 3});
+    plant_path(h, {{{100, 0, 0, 0}}, {{100, 40, -80, 120}}, {{100, 0, 0, 0}}, {{100, 0, 0, 0}}});
+    h.rdram.write_words(segment, {path, f32_to_bits(0.5f), 1});
+    h.args({position}).sets({reg::v0});
+    h.call(func_8037AFE8, {{segment, 12}, {position, 12}});
+    EXPECT_EQ(h.v0(), 0u);
+    EXPECT_EQ(h.rdram.f32(position), 24.75f);
+    EXPECT_EQ(h.rdram.f32(position + 4), -45.5f);
+    EXPECT_EQ(h.rdram.f32(position + 8), 74.25f);
+    EXPECT_EQ(h.rdram.word(state), 1u);
 }
 
 // The weights in single, grouped as the formulas are: a double step or another grouping moves low bits.

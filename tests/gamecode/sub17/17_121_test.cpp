@@ -204,4 +204,8 @@ TEST(Group17_121, CeilingsAreFoundFromTheLowestUp) {
     EXPECT_EQ(search(-8192, 100, 0), 20000.0f);
     EXPECT_EQ(h.rdram.word(result), 0u);
     EXPECT_EQ(h.rdram.half(0x8033D276), 4u);
+    // ... and its own x: (1500, 700) lies past the ceilings' long edge (x + z = 2000), where (0, 700) would not.
+    EXPECT_EQ(search(1500, 100, 700), 20000.0f);
+    EXPECT_EQ(h.rdram.word(result), 0u);
+    EXPECT_EQ(h.rdram.half(0x8033D276), 5u);
 }

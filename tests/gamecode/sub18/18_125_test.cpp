@@ -142,7 +142,11 @@ TEST(Group18_125, SetUpAndSpawner) {
                           Case{64, 0, 6000, false, 64}, Case{256, 1, 6000, true, 0}, Case{255, 1, 6000, false, 255}}) {
         Fake<fn::func_802E58B4> active(returns(c.active));
         Fake<fn::func_802E5208> in_range(reach(c.reach));
-        Fake<fn::func_8029EDCC> spawn(returns(child));
+        // The spawner places its child in floats: f0 is left as its own, not the random draw taken after it.
+        Fake<fn::func_8029EDCC> spawn([](uint8_t*, velkor_context* ctx) {
+            set_gpr(ctx, reg::v0, child);
+            set_f32(ctx, 0, 0.25f);
+        });
         Fake<fn::func_80383CB4> random([](uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, 0.5f); });
         Harness h;
         plant_objects(h);
