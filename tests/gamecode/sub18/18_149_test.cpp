@@ -71,7 +71,8 @@ TEST(Group18_149, BouncesAboutHome) {
     };
     for (const Case& c : cases) {
         Fake<fn::func_802CA1E0> sound;
-        Fake<fn::func_8027F9F0> effect;
+        // func_8027F9F0 measures the shake's reach from its origin through the square root, leaving that in f0.
+        Fake<fn::func_8027F9F0> effect([](uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, 77.5f); });
         Fake<fn::func_802A1634> home([&c](uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, c.away); });
         // func_8029E5EC's contract: +0xC8 turns toward a0 by at most a1; v0 = 1 once it faces it.
         Fake<fn::func_8029E5EC> turn([](uint8_t* rdram, velkor_context* ctx) {

@@ -236,6 +236,12 @@ TEST(Group18_166, WalkerRun) {
         EXPECT_EQ(approach.calls()[0].f14, 0.75f);
         EXPECT_EQ(anim.calls()[0].a[1], bits(0.5f * 3.25f)); // the rate follows the stepped speed
         EXPECT_EQ(step_sound.calls()[0].a, (std::array<uint32_t, 4>{3, 13, 0x504E0081, step_sound.calls()[0].a[3]}));
+        // The sound window reads the frame and frame step that the animation choice sets: the choice comes first.
+        std::vector<uint32_t> order;
+        for (const auto& k : gvda::testing::call_log()) {
+            if (k.callee == fn::func_8029F514 || k.callee == fn::func_802FA428) order.push_back(id(k.callee));
+        }
+        EXPECT_EQ(order, (std::vector<uint32_t>{id(fn::func_8029F514), id(fn::func_802FA428)}));
         ASSERT_EQ(yaw.calls().size(), 1u);
         EXPECT_EQ(yaw.calls()[0].a[0], static_cast<uint32_t>(c.heading));
         EXPECT_EQ(yaw.calls()[0].a[1], 0x400u);
