@@ -90,7 +90,12 @@ TEST(MessageBoxWindow, TheBoxTakesTheKeyboardAndShowsItsTextAtTheBodySize) {
         velkor::test::RunOptions options;
         options.args = {title, "HHHHH HHHHH HHHHH"};
         // The tests' own processes run headless; the box is shown where the program shows it.
-        options.env = {"SDL_VIDEODRIVER=x11"};
+        // In an address-checking build the box keeps its memory checks but not the leak check at
+        // exit: the X libraries SDL loads itself are unloaded by then, and what they still hold
+        // can no longer be told from the box's own (its exit status would be the leak check's).
+        const char* sanitizer = std::getenv("ASAN_OPTIONS");
+        options.env = {"SDL_VIDEODRIVER=x11",
+                       std::string("ASAN_OPTIONS=") + (sanitizer ? sanitizer : "") + ":detect_leaks=0"};
         velkor::test::ProgramRun box(MESSAGE_BOX_PROGRAM, ".", options);
         std::string window;
         ASSERT_TRUE(velkor::test::eventually([&] { return !(window = window_named(title)).empty(); }))
@@ -98,10 +103,14 @@ TEST(MessageBoxWindow, TheBoxTakesTheKeyboardAndShowsItsTextAtTheBodySize) {
         ASSERT_EQ(velkor::test::run_command("xdotool mousemove 0 0").exit_code, 0);
         const Geometry g = geometry_of(window);
         ASSERT_GT(g.width, 0);
-        const velkor::test::Screenshot shot = velkor::test::take_screenshot(display);
-        ASSERT_FALSE(shot.rgb.empty());
-        ASSERT_LE(g.x + g.width, int(shot.width));
-        ASSERT_LE(g.y + g.height, int(shot.height));
+        // The window is shown before its first frame is drawn: the letters are measured once
+        // there are any.
+        velkor::test::Screenshot shot;
+        ASSERT_TRUE(velkor::test::eventually([&] {
+            shot = velkor::test::take_screenshot(display);
+            return !shot.rgb.empty() && g.x + g.width <= int(shot.width) && g.y + g.height <= int(shot.height) &&
+                   cap_height(shot, g) > 0;
+        })) << "the box at " << g.x << "," << g.y << " (" << g.width << " x " << g.height << ") never showed letters";
         const float body = 20.0f * shot.height / 1080.0f;
         EXPECT_GE(cap_height(shot, g), 0.6f * body) << "the box is " << g.width << " x " << g.height;
         ASSERT_EQ(velkor::test::run_command(std::string("xdotool key ") + answer).exit_code, 0);
