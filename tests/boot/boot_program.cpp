@@ -6,7 +6,7 @@
 // their pass; the game's own fatal paths end it with their message and status 1.
 //
 //   gvda_boot_run [--image scene|zero|overrun|menus|save|title] [--frames N] [--input FRAME:BUTTONS:X:Y]...
-//                 [--lose-voice-setup] [--probe] [--folder DIR]
+//                 [--lose-voice-setup] [--retrace-in-task N] [--probe] [--folder DIR]
 //
 // --folder DIR uses DIR as the application folder (kept), so that a second boot finds what the
 // first saved; the menus and save scenes bring their own checks (boot_scenes.h).
@@ -14,6 +14,10 @@
 // --lose-voice-setup loses the first audio task that sets a voice up, as when the signal
 // processor falls behind and the game's scheduler replaces the audio task still pending: the
 // scene's sound must come back with its next note.
+// --retrace-in-task N holds the renderer's thread once the Nth graphics task's list ran, while the
+// clock moves, until the game's next graphics task has started and a retrace has come: the game's
+// frame step finds that task running, and with an audio task current it asks it to yield (its
+// state word 2), which the run checks; the renderer then goes on, and the game with it.
 // --probe goes on past each unwritten game function (with 0 in v0) and names it once: the road
 // from the entry that a run takes, while game units are still open. A probe run proves nothing
 // about the frames.
@@ -85,6 +89,9 @@ struct Run {
     std::vector<uint32_t> step_read; // per input step: the first controller read that showed it
     bool lose_voice_setup = false;
     std::atomic<bool> voice_setup_lost{false};
+    uint32_t retrace_in_task = 0;
+    std::atomic<uint32_t> retrace_task_state{0}; // the running task's state word after that retrace
+    std::atomic<bool> retrace_landed{false};
     bool probe = false;
     bool pelbo = false;
     const SceneEntry* own = nullptr;           // a scene with its own checks
@@ -259,10 +266,39 @@ void on_frame(const FrameRecord& frame) {
     }
 }
 
+// --retrace-in-task: the renderer's thread, in the screen update after the task's list, waits
+// while the clock moves tick by tick until the game has started its next graphics task (which
+// waits behind the held update to be taken, so the game finds it running) and a retrace has come
+// since; that task's state word is then what the game's frame step left in it. A game that
+// starts none within `retrace_ticks` ticks ends the hold.
+constexpr uint32_t retrace_ticks = 600;
+void retrace_in_task(uint8_t* rdram, uint32_t index) {
+    namespace rec = gvda::records;
+    uint32_t task = 0, retraces = 0;
+    for (uint32_t tick = 0; tick < retrace_ticks; ++tick) {
+        steady::let_a_tick_pass();
+        const uint32_t running = velkor::load_u32(rdram, rec::global::running_task);
+        const uint32_t count = velkor::load_u32(rdram, rec::global::retrace_count);
+        if (task != 0 && count != retraces) {
+            const uint32_t state = rec::task::state::load(rdram, task);
+            run().retrace_task_state.store(state);
+            run().retrace_landed.store(true);
+            say("boot: a retrace while graphics task %u waits: running task 0x%08X, state word %u\n", index + 1,
+                task, state);
+            return;
+        }
+        if (task == 0 && running != 0 && rec::task::type::load(rdram, running) == 1) {
+            task = running;
+            retraces = count;
+        }
+    }
+}
+
 // The recording context, its calls held for the steady clock.
 class HeldContext final : public ostrakern::renderer::RendererContext {
 public:
-    explicit HeldContext(uint8_t* rdram) : inner_(rdram, uint32_t(velkor::rdram_commit_size), on_frame) {}
+    explicit HeldContext(uint8_t* rdram)
+        : rdram_(rdram), inner_(rdram, uint32_t(velkor::rdram_commit_size), on_frame) {}
 
     bool is_ready() override { return inner_.is_ready(); }
     uint32_t get_setup_result() override { return inner_.get_setup_result(); }
@@ -276,6 +312,7 @@ public:
     void process_display_list(const ostrakern::OSTask& task) override {
         const steady::ContextCall call;
         inner_.process_display_list(task);
+        hold_next_screen_ = ++graphics_tasks_ == run().retrace_in_task;
     }
     void run_idle_workload(uint32_t framebuffer) override {
         const steady::ContextCall call;
@@ -283,6 +320,8 @@ public:
     }
     void present_vi_frame() override {
         const steady::ContextCall call;
+        if (hold_next_screen_) retrace_in_task(rdram_, graphics_tasks_);
+        hold_next_screen_ = false;
         inner_.present_vi_frame();
     }
     void stop() override { inner_.stop(); }
@@ -291,6 +330,9 @@ public:
     void on_game_prepare() override { inner_.on_game_prepare(); }
 
 private:
+    uint8_t* rdram_;
+    uint32_t graphics_tasks_ = 0; // the calls run on the renderer's thread, one at a time
+    bool hold_next_screen_ = false;
     RecordingContext inner_;
 };
 
@@ -518,6 +560,15 @@ void drain_own_checks() {
         }
     }
     if (run().lose_voice_setup && !run().voice_setup_lost.load()) fail("boot: FAIL no audio task set a voice up\n");
+    // The frame step asks a running graphics task to yield when an audio task is current (2).
+    if (run().retrace_in_task != 0 && !run().retrace_landed.load()) {
+        fail("boot: FAIL no retrace came while a graphics task waited behind graphics task %u\n",
+             run().retrace_in_task);
+    } else if (run().retrace_in_task != 0 && run().retrace_task_state.load() != 2) {
+        fail("boot: FAIL the retrace behind graphics task %u left the running task's state word at %u, not 2: no "
+             "yield asked for\n",
+             run().retrace_in_task, run().retrace_task_state.load());
+    }
     uint32_t first_sound = 0;
     if (run().own != nullptr) {
         run().own_checks->finish(rdram, checks.pass);
@@ -614,6 +665,8 @@ bool parse(int argc, char** argv, std::string& image) {
             run().folder = argv[++i];
         } else if (arg == "--lose-voice-setup") {
             run().lose_voice_setup = true;
+        } else if (arg == "--retrace-in-task" && i + 1 < argc) {
+            run().retrace_in_task = uint32_t(std::stoul(argv[++i]));
         } else if (arg == "--input" && i + 1 < argc) {
             InputStep step{};
             unsigned buttons = 0;
@@ -635,7 +688,8 @@ int main(int argc, char** argv) {
     std::string which = "scene";
     if (!parse(argc, argv, which)) {
         std::fprintf(stderr, "usage: gvda_boot_run [--image scene|pelbo|zero|overrun|menus|save|title|objects] [--frames N] "
-                             "[--input FRAME:BUTTONS:X:Y]... [--lose-voice-setup] [--probe] [--folder DIR]\n");
+                             "[--input FRAME:BUTTONS:X:Y]... [--lose-voice-setup] [--retrace-in-task N] [--probe] "
+                             "[--folder DIR]\n");
         return 2;
     }
     const Image image = run().own != nullptr ? run().own->image()

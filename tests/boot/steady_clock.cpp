@@ -6,12 +6,14 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
 #include <memory>
+#include <mutex>
 #include <optional>
 #include <sstream>
 #include <string>
@@ -33,6 +35,12 @@ struct State {
     RendererWork renderer;
     std::atomic<uint32_t> calls_in_progress{0};
     std::atomic<uint64_t> calls_begun{0};
+    // A call that lets a tick pass (`let_a_tick_pass`): it waits, not counted as under way,
+    // until the clock moved and what the move set going has ended; the clock then counts it again.
+    std::mutex held;
+    std::condition_variable held_back;
+    bool held_waits = false;
+    bool held_moved = false;
 };
 
 State& state() {
@@ -176,8 +184,18 @@ void drive() {
             std::fflush(stdout);
             std::quick_exit(2);
         }
+        std::lock_guard lock(s.held);
+        if (s.held_waits && s.held_moved) {
+            // The held call goes on, counted again: the clock's next move waits for its end.
+            s.calls_in_progress.fetch_add(1);
+            s.calls_begun.fetch_add(1);
+            s.held_waits = false;
+            s.held_back.notify_all();
+            continue;
+        }
         // A moment past the time waited for, as a real sleep wakes.
         s.clock->set(*next + 1000);
+        s.held_moved = s.held_waits;
     }
 }
 
@@ -193,6 +211,15 @@ void start(const char* program, RendererWork renderer) {
 }
 
 velkor::test::ManualClock* clock() { return state().clock; }
+
+void let_a_tick_pass() {
+    State& s = state();
+    std::unique_lock lock(s.held);
+    s.held_waits = true;
+    s.held_moved = false;
+    s.calls_in_progress.fetch_sub(1);
+    s.held_back.wait(lock, [&s] { return !s.held_waits; });
+}
 
 ContextCall::ContextCall() {
     state().calls_in_progress.fetch_add(1);

@@ -33,6 +33,11 @@ void start(const char* program, RendererWork renderer = {});
 /// The clock once `start` ran, else null.
 velkor::test::ManualClock* clock();
 
+/// Inside a `ContextCall`: lets the clock move once as if the call were not under way, and
+/// returns once what that move set going has ended (the caller's thread waiting, untimed, the
+/// while); the call counts as under way again from then on.
+void let_a_tick_pass();
+
 /// Held over each call into the renderer context: the clock moves only when none is under way.
 class ContextCall {
 public:
