@@ -120,6 +120,13 @@ TEST(Group11_114, ATorqueIsClampedToFive) {
     EXPECT_EQ(h.rdram.word(body + 0x80), 0u);
     EXPECT_EQ(h.rdram.word(body + 0x84), 0xC02CCCCDu);
     EXPECT_EQ(h.rdram.word(body + 0x88), 0x3FE66666u);
+    // The force (0, 0, 1) gives t = (-r.y, r.x, 0): r.x = 3 x 0.3 in double is 0x3F666666 (single: ...67).
+    plant_vec3(h.rdram, force, 0, 0, 1);
+    plant_vec3(h.rdram, body + 0x80, 0, 0, 0);
+    h.args({body, point, force}).call(func_8017E978, {body_range});
+    EXPECT_EQ(h.rdram.word(body + 0x80), 0xBFE66666u);
+    EXPECT_EQ(h.rdram.word(body + 0x84), 0x3F666666u);
+    EXPECT_EQ(h.rdram.word(body + 0x88), 0u);
 }
 
 TEST(Group11_114, TheRotationStepTurnsByMinusTheVectorsLength) {
@@ -244,6 +251,16 @@ struct Keys {
     }};
     Fake<fn::func_80189240> setter;
     Fake<fn::func_8018B3A4> store;
+    // The order of the three matrix steps in the call log.
+    static std::vector<fn::Id> steps() {
+        std::vector<fn::Id> order;
+        for (const auto& c : call_log()) {
+            if (c.callee == fn::func_8019429C || c.callee == fn::func_80194360 || c.callee == fn::func_80194424) {
+                order.push_back(c.callee);
+            }
+        }
+        return order;
+    }
     Keys() {
         for (uint32_t i = 0; i < 9; ++i) {
             h.rdram.write_f32(a + 4 * i, static_cast<float>(i));
@@ -265,6 +282,7 @@ TEST(Group11_114, KeyFramesBlendTheirSecondAndThirdTriples) {
     EXPECT_TRUE(k.setter.calls().empty());
     const uint32_t m = k.identity.calls()[0].a[0];
     EXPECT_EQ(k.first.calls()[0].a[0], m);
+    EXPECT_EQ(Keys::steps(), (std::vector<fn::Id>{fn::func_8019429C, fn::func_80194360, fn::func_80194424}));
     ASSERT_EQ(k.store.calls().size(), 1u);
     EXPECT_EQ(k.store.calls()[0].a[0], m);
 }
@@ -279,6 +297,7 @@ TEST(Group11_114, AtBlendZeroTheFirstTripleGoesThroughTheSetter) {
     EXPECT_TRUE(k.first.calls().empty());
     EXPECT_EQ(k.rotate.calls()[0].a[1], Keys::a + 0x0C);
     EXPECT_EQ(k.third.calls()[0].a[1], Keys::a + 0x18);
+    EXPECT_EQ(Keys::steps(), (std::vector<fn::Id>{fn::func_80194360, fn::func_80194424}));
     EXPECT_EQ(k.store.calls().size(), 1u);
 }
 

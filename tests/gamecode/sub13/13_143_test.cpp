@@ -133,7 +133,8 @@ TEST(Group13_143, TurnTowardAPoint) {
 TEST(Group13_143, OrbitPlacement) {
     const uint32_t o = object_at(8);
     // -3 eased toward 9 by 0.25 is -2.75, stored truncated toward zero as -2; 5 by 0.5 is 5.5.
-    for (auto [start, step, stored] : {std::tuple{-3, 0.25f, -2}, {5, 0.5f, 5}}) {
+    // The yaw -10.5 - 512 and -10.75 - 512 are both cut toward zero to -522.
+    for (auto [start, step, stored, yaw_offset] : {std::tuple{-3, 0.25f, -2, -10.5f}, {5, 0.5f, 5, -10.75f}}) {
         Orbits orbits;
         orbits.pitch = 0x0100;
         orbits.yaw = -0x0200;
@@ -143,7 +144,7 @@ TEST(Group13_143, OrbitPlacement) {
             bounded(rdram, ctx);
         });
         Harness h;
-        h.rdram.write_f32(o + 0x108, -10.5f);
+        h.rdram.write_f32(o + 0x108, yaw_offset);
         h.rdram.write_f32(o + 0x10C, 20.75f);
         h.rdram.write_f32(o + 0x110, 300.0f);
         h.rdram.write_words(o + 0x17C, {static_cast<uint32_t>(start)});
@@ -156,7 +157,7 @@ TEST(Group13_143, OrbitPlacement) {
         EXPECT_EQ(placed.origin, 0x8033C724u);
         EXPECT_EQ(placed.d, 300.0f);
         EXPECT_EQ(placed.pitch, 276);  // 20.75 + 256 truncated
-        EXPECT_EQ(placed.yaw, -522);   // -10.5 - 512 truncated toward zero
+        EXPECT_EQ(placed.yaw, -522) << yaw_offset;
         ASSERT_EQ(move.calls().size(), 1u);
         EXPECT_EQ(move.calls()[0].a[0], o);
         EXPECT_EQ(move.calls()[0].a[1], placed.out);

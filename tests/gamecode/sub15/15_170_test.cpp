@@ -43,10 +43,13 @@ TEST(Group15_170, HoppingSubStates) {
         int32_t sub_after;
         int16_t frame_after;
         bool sound;
+        bool starts = false; // the entry is not the animation running, so the call starts it
     };
     const Case cases[] = {
         {"hop at frame 5", 1, 5, 0, 0, 0, 1, 20.0f, 40.0f, 1, 5, false},
         {"hop at frame 6", 1, 6, 0, 0, 0, 1, 9.0f, 8.0f, 1, 6, false},
+        // The hop goes by the frame read before the call, which sets it one before the start.
+        {"hop at frame 5 as the animation starts", 1, 5, 0, 0, 0, 1, 20.0f, 40.0f, 1, -1, false, true},
         {"hop ends", 1, 4, 0, 1, 0, 1, 9.0f, 8.0f, 2, 4, true},
         {"in the air", 2, 0, 0xFFFE, 1, 0, 2, 9.0f, 8.0f, 2, 0, false},
         {"lands", 2, 0, 1, 0, 0, 2, 0.0f, 0.0f, 0, 0, false},
@@ -60,16 +63,24 @@ TEST(Group15_170, HoppingSubStates) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        Fake<fn::func_8029F464> animation;
+        // The animation of entry a0 (a token at +0x3C); a new one starts at frame 0 - 1.
+        auto token = [](uint32_t entry) { return 0x80330000 + 4 * entry; };
+        Fake<fn::func_8029F464> animation([&](uint8_t* rdram, velkor_context* ctx) {
+            if (lw(rdram, obj + 0x3C) != token(gpr(ctx, reg::a0))) {
+                sw(rdram, obj + 0x3C, token(gpr(ctx, reg::a0)));
+                sh(rdram, obj + 0x40, static_cast<uint16_t>(-1));
+            }
+        });
         Fake<fn::func_8029FF04> end(gives(c.ended));
         Fake<fn::func_802CA1E0> sound;
         Harness h;
         with_active(h, c.timer);
         h.rdram.write_words(obj + 0xF4, {static_cast<uint32_t>(c.sub)});
         half(h, obj + 0x40, c.frame);
+        h.rdram.write_words(obj + 0x3C, {c.starts ? 0 : token(c.entry)});
         h.rdram.write_f32(obj + 0xB0, 8.0f);
         h.rdram.write_f32(obj + 0xB8, 9.0f);
-        h.args({c.flags}).call(func_802EE268, {{obj + 0x40, 2}, {obj + 0xB0, 4}, {obj + 0xB8, 4}, {obj + 0xF4, 4}});
+        h.args({c.flags}).call(func_802EE268, {{obj + 0x3C, 6}, {obj + 0xB0, 4}, {obj + 0xB8, 4}, {obj + 0xF4, 4}});
         ASSERT_EQ(animation.calls().size(), c.entry ? 1u : 0u);
         if (c.entry) {
             EXPECT_EQ(animation.calls()[0].a[0], c.entry);

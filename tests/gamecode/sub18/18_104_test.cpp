@@ -110,6 +110,9 @@ TEST(Group18_104, SteeringStepDecaysSteersLimitsAndSetsTheVelocity) {
         // 48.35f and -16.35f approach to exactly 48.0 and -16.0: at the limits, not past them.
         {0x03000888, 0x0000, bits_to_f32(0x42416666), 0, 0, 0.0f, 48.0f, 0, 0.0f, 1.0f},
         {0x0C400201, 0xFFFE, bits_to_f32(0xC182CCCD), 0, 0, 0.0f, -16.0f, 0, 0.0f, 1.0f},
+        // k = 113 / 512, d = 0x2000: the yaw -4096 turns by 56.5 to -4039.5, cut toward zero to -4039 (0xF039).
+        {0x0C400201, 0x0001, 10.0f, -4096, 0x1000, 7.0625f, (10.0f - 0.35f) + 0.220703125f * 0.25f * 1.5f, -4039,
+         -0.25f, 0.125f},
     };
     for (const Case& c : cases) {
         Harness h;
@@ -123,6 +126,8 @@ TEST(Group18_104, SteeringStepDecaysSteersLimitsAndSetsTheVelocity) {
         sine_at(h, 0x300 + 1024, bits_to_f32(0x3F06496D));
         sine_at(h, 0x83, 0.75f);
         sine_at(h, 0x83 + 1024, -0.5f);
+        sine_at(h, 0xF03, -0.25f);
+        sine_at(h, 0xF03 + 1024, 0.125f);
         h.rdram.write(rec + 0x02, {static_cast<uint8_t>(c.bits >> 8), static_cast<uint8_t>(c.bits)});
         h.rdram.write_words(rec + 0x0C, {c.action});
         h.rdram.write_f32(rec + 0x20, c.magnitude);

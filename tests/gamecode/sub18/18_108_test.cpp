@@ -149,10 +149,13 @@ TEST(Group18_108, SettlesAndShrinks) {
         float scale, kept;
         bool removed;
         float kept_after, scale_after;
+        double step = 0.25;
     };
     for (const Case& c : {Case{0, 0, 1, 2.0f, 9.0f, true, 2.0f, 2.0f}, Case{0, 0, 2, 2.0f, 9.0f, false, 2.0f, 2.0f},
                           Case{5, 4, 1, 2.0f, 0.75f, false, static_cast<float>(0.75 - 0.25), static_cast<float>(0.75 - 0.25)},
-                          Case{5, 4, 1, 2.0f, 0.2f, false, 0.0f, 0.0f}, Case{5, 3, 1, 2.0f, 0.75f, false, 0.75f, 2.0f}}) {
+                          Case{5, 4, 1, 2.0f, 0.2f, false, 0.0f, 0.0f}, Case{5, 3, 1, 2.0f, 0.75f, false, 0.75f, 2.0f},
+                          // 0.12f - 0.1 in double is 0x3CA3D709; in single 0x3CA3D708.
+                          Case{5, 4, 1, 2.0f, 0.12f, false, bits_to_f32(0x3CA3D709), bits_to_f32(0x3CA3D709), 0.1}}) {
         Fake<fn::func_80381BA0> region([](uint8_t*, velkor_context* ctx) { set_f32(ctx, 0, -30.0f); });
         Fake<fn::func_802A0568> remove;
         Harness h;
@@ -163,7 +166,7 @@ TEST(Group18_108, SettlesAndShrinks) {
         word(h, 0x8032D5D4, static_cast<int32_t>(c.frame));
         floats(h, obj + 0x2C, {c.scale, c.scale, c.scale});
         h.rdram.write_f32(obj + 0xF8, c.kept);
-        h.rdram.write_words(0x80337DE0, {0x3FD00000, 0}); // 0.25
+        h.rdram.write_f64(0x80337DE0, c.step);
         h.call(func_802C7E5C, {whole_obj});
         EXPECT_EQ(region.calls()[0].f12, 1.0f);
         EXPECT_EQ(region.calls()[0].f14, 3.0f);

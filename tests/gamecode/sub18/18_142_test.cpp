@@ -193,12 +193,14 @@ TEST(Group18_142, ThrownUntilItLands) {
         plant_objects(h);
         word(h, obj + 0x68, static_cast<int32_t>(c.owner));
         word(h, third + 0xF4, 3);
+        word(h, obj + 0xF4, 9); // a self-owned object does not count itself down
         word(h, obj + 0xEC, static_cast<int32_t>(c.status));
         word(h, obj + 0x14C, 2);
         word(h, obj + 0xD0, 0x100);
         h.call(func_803027AC, {whole_obj, {third + 0xF4, 4}});
         EXPECT_EQ(s32_at(h, obj + 0x14C), c.state);
         EXPECT_EQ(s32_at(h, third + 0xF4), c.owner_count);
+        EXPECT_EQ(s32_at(h, obj + 0xF4), 9);
         if (c.landed) {
             EXPECT_EQ(sound.calls()[0].a[0], 0x50591081u);
             EXPECT_EQ(model.calls()[0].a[0], 86u);

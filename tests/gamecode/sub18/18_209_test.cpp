@@ -140,6 +140,7 @@ TEST(Group18_209, LandingsCountSquashAndSpringBack) {
     const Case cases[] = {
         {"first landing", 0, 0.0f, 0.1f, 5.0f, true, false, 1.0f, -27.0f, 0.1f + 0.01f * -27.0f, 2, 7.0f},
         {"third landing", 0, 2.0f, 0.1f, 5.0f, false, true, 3.0f, -31.0f, 0.1f + 0.01f * -31.0f, 2, 7.0f},
+        {"fourth landing", 0, 3.0f, 0.1f, 5.0f, false, true, 4.0f, -33.0f, 0.1f + 0.01f * -33.0f, 2, 7.0f},
         {"on the ground", 1, 1.0f, 0.3f, -4.0f, false, false, 1.0f, 9.0f, 0.3f + 0.01f * 9.0f, 2, -4.5f},
         {"squashed flat", 1, 1.0f, -0.45f, -20.0f, false, false, 1.0f, -7.0f, -0.45f + 0.01f * -7.0f, 3, 7.0f},
         {"at the floor", 1, 1.0f, -0.5f, -13.0f, false, false, 1.0f, 0.0f, -0.5f, 2, 7.0f},
