@@ -43,8 +43,10 @@ inline bool run_in_child_process() {
         return false;
     }
     const ::testing::TestInfo& test = *unit.current_test_info();
-    // Test names hold only letters, digits, '_' and '/', so single quotes are enough.
-    const std::string command = "'" + std::string(self, size_t(length)) + "' '--gtest_filter=" +
+    // Test names hold only letters, digits, '_' and '/', so single quotes are enough. The child runs
+    // this one test whatever share of the program a sharded run gave the parent.
+    const std::string command = "env -u GTEST_TOTAL_SHARDS -u GTEST_SHARD_INDEX '" + std::string(self, size_t(length)) +
+                                "' '--gtest_filter=" +
                                 test.test_suite_name() + "." + test.name() +
                                 "' --gtest_repeat=1 --gtest_shuffle=0 --gtest_also_run_disabled_tests";
     const CommandRun run = run_command(command);
